@@ -1,0 +1,480 @@
+#include "link/link.h"
+
+#include "link/event_wait.h"
+#include "link/reply_parse.h"
+
+namespace kj65 {
+
+namespace {
+
+const QString kModuleMarker = QStringLiteral("KJ6");
+constexpr int kShortTimeout = 100;
+constexpr int kReplyTimeout = 200;
+
+QString Query(ParamNumber n) { return QString::number(n) + QLatin1Char('?'); }
+
+bool IsErrorReply(const QString& reply)
+{
+    // "ERR" right at the start is a value text, not an error; "SD" replies are card reports.
+    return reply.indexOf(QLatin1String("ERR")) > 0 && !reply.contains(QLatin1String("SD"));
+}
+
+}  // namespace
+
+Link::Link(LinkContext& context, QObject* parent) : QObject(parent), ctx_(context) {}
+
+void Link::SetTransports(FtdiSerialPort* ftdi, MidiSysExPort* midi)
+{
+    ftdi_ = ftdi;
+    midi_ = midi;
+}
+
+void Link::SetPrompter(LinkPrompter* prompter) { prompter_ = prompter ? prompter : &defaultPrompter_; }
+
+LinkKind Link::Kind() const
+{
+    if (ftdi_ && ftdi_->FtdiIsOpen())
+        return LinkKind::FtdiSerial;
+    if (midi_ && midi_->MidiIsOpen())
+        return LinkKind::MidiSysEx;
+    return LinkKind::None;
+}
+
+void Link::SetConnected(bool connected)
+{
+    if (connected_ == connected)
+        return;
+    connected_ = connected;
+    emit connectedChanged(connected);
+}
+
+// ---- Connect, Disconnect ----------------------------------------------------------------------
+
+void Link::Connect(bool silent)
+{
+    // A device still open from an earlier connect is closed first, so no handle is left behind.
+    CloseAll();
+
+    choice_.ftdiDevices = ftdi_ ? ftdi_->FtdiListDevices() : QList<FtdiDeviceEntry>{};
+    choice_.ftdiSelectedRow = choice_.ftdiDevices.isEmpty() ? -1 : 0;
+
+    SetConnected(false);
+    if (midi_) {
+        midi_->MidiMarkClosed();
+        midi_->MidiEnumeratePorts();
+    }
+    choice_.SetInputs(midi_ ? midi_->MidiInputPorts() : QStringList{});
+    choice_.SetOutputs(midi_ ? midi_->MidiOutputPorts() : QStringList{});
+    if (choice_.PreselectPorts(kModuleMarker) && !choice_.ftdiDevices.isEmpty())
+        choice_.ftdiSelectedRow = -1;
+
+    if (silent || prompter_->ChoosePorts(choice_)) {
+        if (choice_.useFtdi)
+            OpenChosenFtdi();
+        else
+            OpenChosenMidi();
+    }
+
+    if (!VerifyLink(3)) {
+        if (ftdi_ && ftdi_->FtdiIsOpen()) {
+            ftdi_->FtdiClose();
+            prompter_->ShowError(QStringLiteral("ERROR: No response from KJ6.5!"));
+        }
+        if (midi_ && midi_->MidiIsOpen()) {
+            midi_->MidiClose();
+            prompter_->ShowError(QStringLiteral(
+                "ERROR: Sync failed. Disconnect USB Cable from KJ6 device for min. 5 seconds. Power cycle "
+                "KJ6.5, reconnect USB cable. Click OK when done and start over again."));
+        }
+        LogLine(QString());
+        LogLine(QStringLiteral("# Connection closed due to errors."));
+    }
+    SetConnected(Kind() != LinkKind::None);
+}
+
+void Link::OpenChosenFtdi()
+{
+    if (choice_.ftdiDevices.isEmpty() || !ftdi_) {
+        LogLine(QStringLiteral("### ERROR: No FTDI device found!"));
+        return;
+    }
+    if (choice_.ftdiSelectedRow < 0 || choice_.ftdiSelectedRow >= choice_.ftdiDevices.size()) {
+        LogLine(QStringLiteral("### ERROR: No FTDI device selected!"));
+        return;
+    }
+    const QString status = ftdi_->FtdiOpen(choice_.ftdiSelectedRow);
+    if (!ftdi_->FtdiIsOpen()) {
+        LogLine(status);
+        ftdi_->FtdiClose();
+        return;
+    }
+    ftdi_->FtdiSetLine57600();
+    if (ftdi_->FtdiSync()) {
+        if (Debug())
+            LogLine(status + QStringLiteral(" @ 57600 Bd"));
+        return;
+    }
+    ftdi_->FtdiClose();
+    LogLine(QStringLiteral("### ERROR: Sync failed"));
+    LogLine(QStringLiteral("### ERROR: No response from KJ6.5!"));
+}
+
+void Link::OpenChosenMidi()
+{
+    const bool inputChecked = choice_.LastCheckedInput() >= 0;
+    const bool outputChecked = choice_.LastCheckedOutput() >= 0;
+    if (midi_ && inputChecked && outputChecked) {
+        midi_->MidiOpen(choice_);
+        if (midi_->MidiIsOpen()) {
+            PumpDelay(kShortTimeout);
+            SendCommand(QStringLiteral("9995=1"));
+        }
+        LogLine(QStringLiteral("# MIDI connection opened"));
+        return;
+    }
+    if (midi_)
+        midi_->MidiClose();
+    choice_.UncheckAll();
+    LogLine(QStringLiteral("### ERROR: MIDI port selection invalid!"));
+    prompter_->ShowError(QStringLiteral("ERROR: MIDI port selection invalid!"));
+}
+
+void Link::Disconnect()
+{
+    PumpDelay(kShortTimeout);
+    if (ftdi_ && ftdi_->FtdiIsOpen()) {
+        ftdi_->FtdiClose();
+        LogLine(QStringLiteral("# FTDI device connection closed."));
+    }
+    if (midi_ && midi_->MidiIsOpen()) {
+        midi_->MidiClose();
+        LogLine(QStringLiteral("# MIDI connection closed."));
+    }
+    SetConnected(false);
+}
+
+void Link::CloseAll()
+{
+    if (midi_)
+        midi_->MidiClose();
+    if (ftdi_ && ftdi_->FtdiIsOpen())
+        ftdi_->FtdiClose();
+    SetConnected(false);
+}
+
+// ---- Verify and board information -------------------------------------------------------------
+
+bool Link::VerifyLink(int retries)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        return VerifyFtdi(retries);
+    case LinkKind::MidiSysEx:
+        return VerifyMidi(retries);
+    case LinkKind::None:
+        break;
+    }
+    return false;
+}
+
+bool Link::VerifyFtdi(int retries)
+{
+    bool synced = false;
+    QString reply;
+    for (int r = 0; r <= retries; ++r) {
+        synced = ftdi_->FtdiSync();
+        if (synced) {
+            SendCommand(Query(param::FirmwareVersion), kReplyTimeout, reply);
+            if (reply.contains(kModuleMarker))
+                return true;
+        }
+        if (r > 0)
+            LogLine(QStringLiteral("# Communication verify, retry #%1").arg(r));
+    }
+    SendCommand(Query(param::EepromMagic), kReplyTimeout, reply);
+    if (synced && ReplyInt(reply) != param::EepromMagicValue)
+        ctx_.state.EepromMagicInvalid = true;
+    return synced;
+}
+
+bool Link::VerifyMidi(int retries)
+{
+    QString reply;
+    QString magic;
+    for (int r = 0; r <= retries; ++r) {
+        midi_->MidiWaitResponse(kShortTimeout, false);
+        SendCommand(Query(param::FirmwareVersion), kReplyTimeout, reply);
+        const bool found = reply.contains(kModuleMarker);
+        PumpDelay(kShortTimeout);
+        SendCommand(Query(param::EepromMagic), kReplyTimeout, magic);
+        if (found) {
+            if (ReplyInt(magic) != param::EepromMagicValue) {
+                LogLine(QStringLiteral("# WARNING: EEPROM magic flag invalid."));
+                ctx_.state.EepromMagicInvalid = true;
+            }
+            return true;
+        }
+        PumpDelay(retries * 50 + 200);
+        if (r > 0)
+            LogLine(QStringLiteral("# Communication verify, retry #%1").arg(r));
+    }
+    return false;
+}
+
+QString Link::Ask(ParamNumber n, int timeoutMs)
+{
+    QString reply;
+    SendCommand(Query(n), timeoutMs, reply);
+    return reply;
+}
+
+bool Link::ReadBoardInfo()
+{
+    t_BoardInfo& b = BoardInfo;
+    LogLine(QStringLiteral("# Get KJ6.5 Board Info"));
+    b.UserName.clear();
+    b.FPGAversion = 0;
+    b.FPGAserial = 0;
+    b.ScanVersion = 0;
+    b.DSPversion = 0;
+    b.PresetStructure = 0;
+    b.FirmwareVersionStr.clear();
+    b.FPGAversionStr.clear();
+    b.ScanVersionStr.clear();
+    b.ScanFile.clear();
+    b.PresetName.clear();
+
+    if (!VerifyLink(3))
+        return false;
+
+    bool identified = false;
+    for (int attempt = 0; attempt < 4 && !identified; ++attempt) {
+        b.FirmwareVersionStr = Ask(param::FirmwareVersion, kReplyTimeout);
+        b.UserName = Ask(param::OwnerName, kReplyTimeout);
+        identified = b.UserName.contains(QLatin1String("OWNER")) && b.FirmwareVersionStr.contains(kModuleMarker);
+        if (!identified)
+            PumpDelay(kReplyTimeout);
+    }
+    if (!identified)
+        return false;
+
+    auto section = [this](const char* title) {
+        if (Debug())
+            LogLine(QString::fromLatin1(title));
+    };
+    auto askInt = [this](ParamNumber n) { return ReplyInt(Ask(n, kShortTimeout)); };
+
+    section("# Get System Inits:");
+    for (int i = 0; i < int(b.SystemInits.size()); ++i)
+        b.SystemInits[size_t(i)] = askInt(param::SystemInitsFirst + i);
+    section("# Get Firmware Version:");
+    b.FirmwareVersion = ReplyFloat(Ask(param::FirmwareVersion, kShortTimeout));
+    section("# Get FPGA Version:");
+    b.FPGAversion = askInt(param::FpgaVersion);
+    b.FPGAversionStr = QString::number(static_cast<quint32>(b.FPGAversion), 16).toUpper().rightJustified(8, '0');
+    section("# Get Serial Number:");
+    b.FPGAserial = askInt(param::SerialNumber);
+    section("# Get Shadow Available:");
+    b.HasShadowMem = !Ask(param::ShadowMemory, kShortTimeout).contains(QLatin1String("ERR"));
+    section("# Get Scan Driver Info:");
+    const int scanType = askInt(param::ScanTypeRaw);
+    const int scanVersion = askInt(param::ScanVersionRaw);
+    b.ScanVersionStr = HexByteText(scanType) + QLatin1Char('.') + HexByteText(scanVersion);
+    b.PresetStructure = askInt(param::PresetStructure);
+    section("# Get User Name:");
+    b.UserName = BracketText(Ask(param::OwnerName, kShortTimeout), 7);
+    section("# Get Finalized Flag:");
+    b.IsFinalized = askInt(param::Finalized) > 0;
+    section("# Get DSP Info:");
+    const int dsp = askInt(param::DspVersion);
+    b.DSPversionStr = HexByteText(dsp >> 8) + QLatin1Char('.') + HexByteText(dsp & 0x7F);
+    b.DSPversion = ReplyFloat(b.DSPversionStr);
+
+    ApplyScanDriverTable(b, askInt(param::OrganType));
+    b.PresetName = BracketText(Ask(param::PresetName, kReplyTimeout), 0);
+    return true;
+}
+
+// ---- Exchanges --------------------------------------------------------------------------------
+
+void Link::LogReply(const QString& reply, int longerThan)
+{
+    if (reply.size() > longerThan && Debug())
+        LogLine(QStringLiteral("<-- ") + reply);
+}
+
+bool Link::QueryParam(ParamNumber n, int timeoutMs, QString& reply)
+{
+    reply.clear();
+    bool ok = false;
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        ok = ftdi_->FtdiExchange(Query(n), timeoutMs);
+        reply = ctx_.state.lastReplyLine;
+        break;
+    case LinkKind::MidiSysEx:
+        midi_->MidiRequestParamText(n);
+        ok = midi_->MidiWaitResponse(timeoutMs, false);
+        reply = ctx_.state.LastReplyText();  // after a time-out still the previous text reply
+        break;
+    case LinkKind::None:
+        return false;
+    }
+    LogReply(reply, 1);
+    return ok;
+}
+
+bool Link::SetParam(ParamNumber n, int value, int timeoutMs, QString& reply)
+{
+    reply.clear();
+    const QString text = QString::number(n) + QLatin1Char('=') + QString::number(value);
+    bool ok = false;
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        if (n >= param::EditPageFirst && n <= param::BinarySetLast) {
+            ftdi_->FtdiBinarySet(n, value);  // no text reply exists for a binary set
+        } else {
+            ok = ftdi_->FtdiExchange(text, timeoutMs);
+            reply = ctx_.state.lastReplyLine;
+        }
+        break;
+    case LinkKind::MidiSysEx:
+        midi_->MidiSetValue(n, value);
+        ok = midi_->MidiWaitResponse(timeoutMs, false);
+        reply = ctx_.state.LastReplyText();
+        break;
+    case LinkKind::None:
+        return false;
+    }
+    if (IsErrorReply(reply)) {
+        LogLine(QStringLiteral("# ERROR on Cmd: ") + text + QStringLiteral(" -> ") + reply);
+        return false;
+    }
+    LogReply(reply, 1);
+    return ok;
+}
+
+void Link::SendLine(const QString& text)
+{
+    const LinkKind kind = Kind();
+    if (kind == LinkKind::None)
+        return;
+    if (Debug())
+        LogLine(text);
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')))
+        return;  // a comment in a script
+    if (kind == LinkKind::MidiSysEx)
+        midi_->MidiSendCommandText(text);
+    else
+        ftdi_->FtdiSendLine(text);
+}
+
+bool Link::SendCommand(const QString& text, int timeoutMs, QString& reply)
+{
+    reply.clear();
+    const LinkKind kind = Kind();
+    if (kind == LinkKind::None)
+        return false;
+    if (Debug())
+        LogLine(text);
+    if (text.startsWith(QLatin1Char('/')))
+        return true;
+    ctx_.state.ClearReplies();
+    bool ok = true;
+    if (kind == LinkKind::MidiSysEx) {
+        midi_->MidiSendCommandText(text);
+        midi_->MidiWaitResponse(timeoutMs, true);
+        reply = ctx_.state.LastReplyText();
+    } else {
+        ftdi_->FtdiExchange(text, timeoutMs);  // a missing reply does not fail the command
+        reply = ctx_.state.lastReplyLine;
+    }
+    ok = !reply.contains(QLatin1String("ERR"));
+    LogReply(reply, 0);
+    return ok;
+}
+
+bool Link::SendCommand(const QString& text, int timeoutMs)
+{
+    QString reply;
+    return SendCommand(text, timeoutMs, reply);
+}
+
+bool Link::SendCommand(const QString& text) { return SendCommand(text, kReplyTimeout); }
+
+void Link::SendParamBlock(ParamNumber start, int count)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        ftdi_->FtdiSendValues(start, count);
+        break;
+    case LinkKind::MidiSysEx:
+        midi_->MidiSendGroup(start, count);
+        midi_->MidiWaitResponse(count * 25 + 150, true);
+        break;
+    case LinkKind::None:
+        break;
+    }
+}
+
+void Link::RequestParamBlock(ParamNumber start, int count)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        ftdi_->FtdiRequestValues(start, count);
+        break;
+    case LinkKind::MidiSysEx:
+        midi_->MidiRequestGroup(start, count);
+        midi_->MidiWaitResponse(count * 25 + 150, true);
+        break;
+    case LinkKind::None:
+        break;
+    }
+}
+
+void Link::ClearLog()
+{
+    ctx_.log.ClearLog();
+    ctx_.state.ClearReplies();
+}
+
+// ---- Block and page reads ---------------------------------------------------------------------
+
+bool Link::ReadBlock(const QString& ftdiCommand, t_block_request what, int block, int length, int midiWaitMs)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        return ftdi_->FtdiReceiveBlock(ftdiCommand, length);
+    case LinkKind::MidiSysEx:
+        midi_->MidiRequestBlock(what, block, length);
+        return midi_->MidiWaitResponse(midiWaitMs, true);
+    case LinkKind::None:
+        break;
+    }
+    return false;
+}
+
+bool Link::ReadFlashBlock(int block)
+{
+    return ReadBlock(QStringLiteral("8702=%1").arg(block), t_block_request::flash_block, block, 512, 2000);
+}
+
+bool Link::ReadEeprom()
+{
+    return ReadBlock(QStringLiteral("8701=0"), t_block_request::eeprom, 0, 4096, 5000);
+}
+
+bool Link::ReadEditPages()
+{
+    return ReadBlock(QStringLiteral("8703=0"), t_block_request::edit_pages, 0, 512, 5000);
+}
+
+bool Link::ReadCcPages(int set)
+{
+    if (Kind() == LinkKind::None)
+        return false;
+    SendCommand(QStringLiteral("%1=1").arg(4800 + set), 500);
+    return ReadBlock(QStringLiteral("8704=1"), t_block_request::cc_pages, 0, 3072, 5000);
+}
+
+}  // namespace kj65

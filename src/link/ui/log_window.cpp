@@ -1,0 +1,94 @@
+#include "link/ui/log_window.h"
+
+#include "link/link.h"
+
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kj65 {
+
+namespace {
+const QString kTop = QStringLiteral("LogFormTop");
+const QString kLeft = QStringLiteral("LogFormLeft");
+const QString kHeight = QStringLiteral("LogFormHeight");
+const QString kWidth = QStringLiteral("LogFormWidth");
+constexpr int kPollMs = 10;
+}  // namespace
+
+TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
+    : QWidget(parent), link_(link), settings_(settings)
+{
+    setObjectName(QStringLiteral("TForm2"));
+    setWindowTitle(QStringLiteral("Log Window"));
+    resize(520, 420);
+
+    // A view built for appending plain text: the log grows for the whole run.
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setToolTip(QStringLiteral("Message Log window"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setUndoRedoEnabled(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Memo1);
+
+    // Creation duties: both transports closed, ports enumerated, position restored, welcome.
+    link_.CloseAll();
+    if (link_.Midi())
+        link_.Midi()->MidiEnumeratePorts();
+    QRect g = geometry();
+    if (settings_.contains(kTop))
+        g.moveTop(settings_.value(kTop).toInt());
+    if (settings_.contains(kLeft))
+        g.moveLeft(settings_.value(kLeft).toInt());
+    if (settings_.contains(kHeight))
+        g.setHeight(settings_.value(kHeight).toInt());
+    if (settings_.contains(kWidth))
+        g.setWidth(settings_.value(kWidth).toInt());
+    setGeometry(g);
+
+    LinkLog& log = link_.Context().log;
+    connect(&log, &LinkLog::linesAppended, this, &TForm2::AppendLines);
+    connect(&log, &LinkLog::cleared, Memo1, &QPlainTextEdit::clear);
+    log.LogLine(QStringLiteral("# Welcome to KJ6.5 Com Monitor!"));
+    log.LogLine(QString());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kPollMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    Timer1->start();
+}
+
+TForm2::~TForm2()
+{
+    link_.CloseAll();
+    const QRect g = geometry();
+    settings_.setValue(kTop, g.top());
+    settings_.setValue(kLeft, g.left());
+    settings_.setValue(kHeight, g.height());
+    settings_.setValue(kWidth, g.width());
+    settings_.sync();
+}
+
+void TForm2::Timer1Timer()
+{
+    FtdiSerialPort* ftdi = link_.Ftdi();
+    if (!ftdi || !ftdi->FtdiIsOpen())
+        return;
+    Timer1->stop();  // the poll reads the cable itself; no second poll may start meanwhile
+    ftdi->FtdiPoll();
+    Timer1->start();
+}
+
+void TForm2::AppendLines(const QStringList& lines)
+{
+    // One insertion per batch keeps a burst of lines cheap; the view then shows the newest.
+    Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace kj65

@@ -1,0 +1,32 @@
+#pragma once
+// TForm2: the "Log Window", the com monitor of the device link. It also does the link's start-up
+// and shut-down work of every program and runs the 10 ms poll of the serial cable.
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QSettings;
+class QTimer;
+
+namespace kj65 {
+
+class Link;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    TForm2(Link& link, QSettings& settings, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+private:
+    void Timer1Timer();
+    void AppendLines(const QStringList& lines);
+
+    Link& link_;
+    QSettings& settings_;
+};
+
+}  // namespace kj65
