@@ -98,11 +98,12 @@ void Link::OpenChosenFtdi()
         LogLine(QStringLiteral("### ERROR: No FTDI device found!"));
         return;
     }
-    if (choice_.ftdiSelectedRow < 0 || choice_.ftdiSelectedRow >= choice_.ftdiDevices.size()) {
-        LogLine(QStringLiteral("### ERROR: No FTDI device selected!"));
-        return;
-    }
-    const QString status = ftdi_->FtdiOpen(choice_.ftdiSelectedRow);
+    // Without a selected row (a silent connect after the MIDI pre-selection) take the last row,
+    // the one the port dialog selects when it opens.
+    int row = choice_.ftdiSelectedRow;
+    if (row < 0 || row >= choice_.ftdiDevices.size())
+        row = int(choice_.ftdiDevices.size()) - 1;
+    const QString status = ftdi_->FtdiOpen(row);
     if (!ftdi_->FtdiIsOpen()) {
         LogLine(status);
         ftdi_->FtdiClose();

@@ -23,6 +23,8 @@ struct t_UploadRecord {
     qint32 FirmwareChecksum = -1;
     qint32 EepromChecksum = -1;
     qint32 LastChecksum = -1;
+
+    bool operator==(const t_UploadRecord&) const = default;
 };
 
 // Clears the upload flags and the pending activation and reload; keeps the checksums and
