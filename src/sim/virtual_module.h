@@ -1,0 +1,121 @@
+#pragma once
+// The virtual KJ6.5 module, free of any transport: parameters, data flash, EEPROM, edit page,
+// presets, voices and CC sets, a command interpreter that answers one command line with its reply
+// text, the data blocks the module hands out or takes in, and the values it changes on its own.
+// The serial side (serial_module.h) and the SysEx side put bytes around this core.
+
+#include "link/link_types.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace kj65 {
+
+// The data blocks a command line asks the module to send.
+enum class ModuleBlock { none, flash_block, eeprom, edit_page, cc_pages };
+
+// What one command line made the module do.
+struct CommandResult {
+    // The reply line without line end; empty when the module answers with the prompt alone.
+    QByteArray reply;
+    // A block the host asked for: the transport sends BlockBytes(sendBlock, sendBlockNumber).
+    ModuleBlock sendBlock = ModuleBlock::none;
+    int sendBlockNumber = 0;
+    // The host announced a block of this many bytes ("8600=<n>", "RCB=1"): the transport
+    // acknowledges the announcement, receives the bytes and hands them to ReceiveBlock.
+    int expectBlockBytes = 0;
+};
+
+// Values the module changed on its own (a recall), to be reported to the host.
+struct ValueRun {
+    ParamNumber start = 0;
+    QList<quint8> values;
+};
+
+class VirtualModule {
+public:
+    static constexpr int kParamCount = 10000;
+    static constexpr int kFlashBlocks = 1024;
+    static constexpr int kFlashBlockSize = 4096;
+    static constexpr int kEepromSize = 4096;
+    static constexpr int kEditPageSize = 512;    // values of 1000..1511 in order
+    static constexpr int kFlashReadSize = 512;   // what a flash block read hands out
+    static constexpr int kCcSetSize = 3072;
+    static constexpr int kCcSetCount = 11;
+    static constexpr int kPresetCount = 100;
+    static constexpr int kVoicesPerManual = 16;
+    static constexpr int kFirstPresetBlock = 800;
+    static constexpr int kFirstCcSetBlock = 900;
+    static constexpr int kVoiceBlock = 790;
+    static constexpr int kUploadBlockSize = 4096;  // "RCB=1" announces one flash block
+
+    VirtualModule();
+
+    // Back to the factory state: default values, empty flash with named presets.
+    void Reset();
+
+    // ---- Parameters -------------------------------------------------------------------------
+    int Value(ParamNumber n) const;
+    // A value the host set; not reported back. Numbers outside 0..9999 are ignored.
+    void SetValue(ParamNumber n, int value);
+
+    // ---- Command lines ----------------------------------------------------------------------
+    // Interprets one command line (without its CR) and returns the reply and any block work.
+    CommandResult Execute(const QByteArray& line);
+
+    // ---- Blocks -----------------------------------------------------------------------------
+    // The bytes of a block the host asked for (number is the flash block for flash_block).
+    QByteArray BlockBytes(ModuleBlock kind, int number) const;
+    // Length the host expects for kind.
+    static int BlockLength(ModuleBlock kind);
+    // Takes a block the host sent after announcing it; returns the reply line.
+    QByteArray ReceiveBlock(const QByteArray& bytes);
+
+    // Raw memories (the state file and tests reach them directly).
+    QByteArray& Flash() { return flash_; }
+    const QByteArray& Flash() const { return flash_; }
+    QByteArray& Eeprom() { return eeprom_; }
+    QByteArray EditPage() const;
+    QByteArray CcSet(int set) const;
+    QByteArray PresetName(int preset) const;
+
+    // ---- Values changed on its own ----------------------------------------------------------
+    // Takes the runs of values the module changed since the last call (oldest first).
+    QList<ValueRun> TakeChangedValues();
+
+    // ---- State file -------------------------------------------------------------------------
+    bool Save(const QString& path) const;
+    bool Load(const QString& path);
+
+private:
+    CommandResult Query(ParamNumber n) const;
+    CommandResult Assign(ParamNumber n, const QByteArray& value);
+    CommandResult Named(const QByteArray& name, const QByteArray& value);
+
+    void LoadEditPage(const QByteArray& record);  // a recall: values change and are reported
+    void StorePreset(int preset, const QByteArray& record);
+    void RecallVoice(int manual, int voice);
+    void StoreVoice(int manual, int voice);
+    void ReportRange(ParamNumber first, int count);
+    void SetEditName(const QByteArray& name);
+    QByteArray OwnerName() const;
+    void SetOwnerName(const QByteArray& name);
+    char* FlashAt(int block) { return flash_.data() + qsizetype(block) * kFlashBlockSize; }
+    const char* FlashAt(int block) const { return flash_.constData() + qsizetype(block) * kFlashBlockSize; }
+
+    std::vector<int> params_;
+    QByteArray flash_;
+    QByteArray eeprom_;
+    QByteArray tempPreset_;   // "8600=512" puts it here, "8605=1" and "8606=<n>" use it
+    QByteArray tempCcSet_;    // "4800+n=1" loads it, "8704=1" reads it, "4900+n=1" stores it
+    QByteArray uploadBlock_;  // "RCB=1" puts it here, "WFB=<n>" writes it to flash
+    int announcedBlock_ = 0;  // length of the block the host announced, 0 when none
+    bool writeEnabled_ = false;
+    QList<ValueRun> changed_;
+};
+
+}  // namespace kj65
