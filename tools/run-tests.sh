@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite twice: as built, then with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Starts the X server and the JACK server the
+# tests use when none runs. Fails when any test or sanitizer fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# A virtual X server, for the tests that run the programs on a real display.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  Xvfb :87 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=:87
+fi
+
+# A JACK server on the dummy driver, for the tests that cross a real MIDI stack.
+export JACK_NO_AUDIO_RESERVATION=1
+if command -v jackd >/dev/null && ! jack_lsp >/dev/null 2>&1; then
+  jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  pids+=($!)
+fi
+sleep 1
+
+jobs=$(nproc)
+"$root/tools/build.sh" "$root/build"
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600
+
+"$root/tools/build.sh" "$root/build-sanitize" -DKJ65_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 900
