@@ -48,4 +48,17 @@ void ApplyScanDriverTable(t_BoardInfo& info, int organTypeReply)
     }
 }
 
+QStringList BoardSummaryLines(const t_BoardInfo& info)
+{
+    return {
+        QStringLiteral("####### BOARD SUMMARY #######"),
+        QStringLiteral("Customer Name: ") + info.UserName,
+        QStringLiteral("Serial: %1  FPGA: %2").arg(info.FPGAserial).arg(info.FPGAversionStr),
+        QStringLiteral("FW: ") + info.FirmwareVersionStr,
+        QStringLiteral("ScanCore ID: %1 [%2]").arg(info.ScanVersionStr, info.ScanNameStr),
+        QStringLiteral("DSP Version: ") + info.DSPversionStr,
+        QString(26, QLatin1Char('#')),
+    };
+}
+
 }  // namespace kj65

@@ -2,6 +2,7 @@
 // What the module is: versions, owner, finalized state; filled by Link::ReadBoardInfo.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -32,5 +33,8 @@ struct t_BoardInfo {
 // The scan driver rule: type and version from ScanVersionStr, then name, file and organ type
 // from the driver table. organTypeReply is the module's answer to "9941?" read as a number.
 void ApplyScanDriverTable(t_BoardInfo& info, int organTypeReply);
+
+// The board summary as the update window and the command-line tool show it.
+QStringList BoardSummaryLines(const t_BoardInfo& info);
 
 }  // namespace kj65

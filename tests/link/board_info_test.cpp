@@ -42,6 +42,10 @@ TEST(ReadBoardInfo, FillsEveryField)
     EXPECT_EQ(b.SystemInits[15], 165);
     EXPECT_EQ(f.log.first(), QStringLiteral("# Get KJ6.5 Board Info"));
     EXPECT_FALSE(f.ctx.state.EepromMagicInvalid);
+    EXPECT_EQ(BoardSummaryLines(b), (QStringList{"####### BOARD SUMMARY #######", "Customer Name: Jane Organist",
+                                                 "Serial: 4711  FPGA: 12345678", "FW: 5.625 KJ6.5 Firmware",
+                                                 "ScanCore ID: 53.07 [MIDI Input]", "DSP Version: 03.04",
+                                                 "##########################"}));
 }
 
 TEST(ReadBoardInfo, SilentFieldsTakeWhatAnEmptyReplyGives)
