@@ -1,0 +1,45 @@
+#pragma once
+// A byte pipe to one serial device, as the serial transport needs it: open, line settings,
+// writes, and reads that wait without spinning. One implementation talks to a real port, one
+// to the in-process virtual module.
+
+#include "link/port_choice.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+namespace kj65 {
+
+class SerialPipe {
+public:
+    virtual ~SerialPipe() = default;
+
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Discards whatever waits in either direction.
+    virtual bool Reset() = 0;
+    // baud, 8 data bits, 1 stop bit, no parity, no flow control.
+    virtual bool SetLine(int baud) = 0;
+
+    virtual void Write(const QByteArray& bytes) = 0;
+    // Bytes that can be read now, without waiting.
+    virtual QByteArray ReadAvailable() = 0;
+    // Waits up to timeoutMs for input; true when bytes wait. Returns at once once the device
+    // has failed.
+    virtual bool WaitForInput(int timeoutMs) = 0;
+    // The device is gone (unplugged, closed by the other side).
+    virtual bool Failed() const = 0;
+};
+
+// Where serial devices come from: a listing and a way to open an entry of it.
+class SerialDeviceSource {
+public:
+    virtual ~SerialDeviceSource() = default;
+    virtual QList<FtdiDeviceEntry> ListDevices() = 0;
+    virtual std::unique_ptr<SerialPipe> CreatePipe(const FtdiDeviceEntry& entry) = 0;
+};
+
+}  // namespace kj65

@@ -1,0 +1,29 @@
+#pragma once
+// Faults the virtual module can be told to show for a whole run, so that every failure path of
+// the host can be driven on purpose.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kj65 {
+
+enum class ModuleFault {
+    none,
+    silence,     // reads everything, answers nothing
+    err,         // every command line is answered with an "ERR" reply
+    nak,         // value frames and data blocks are refused with NAK
+    bad_sum,     // every frame and block the module sends carries a wrong sum
+    drop,        // every 50th byte of the frames and blocks the module sends is lost
+    garbage,     // a stray byte is put in after every 50th byte of those frames and blocks
+    stall,       // a block the module sends stops half way
+    disconnect,  // the module disappears half way through a block it sends
+};
+
+// The name used on the command line ("bad-sum"), and back.
+QString FaultName(ModuleFault fault);
+std::optional<ModuleFault> FaultFromName(const QString& name);
+QStringList FaultNames();
+
+}  // namespace kj65

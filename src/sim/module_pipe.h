@@ -1,0 +1,61 @@
+#pragma once
+// The in-process virtual module as a serial device: a SerialPipe whose other end is a
+// SerialModule, with the wire model's timing applied in both directions. No thread is needed:
+// the module answers as soon as a byte reaches it, and each answer byte becomes readable at the
+// time the virtual cable would deliver it.
+
+#include "link/serial_pipe.h"
+#include "sim/serial_module.h"
+#include "sim/wire_model.h"
+
+#include <QElapsedTimer>
+
+#include <deque>
+
+namespace kj65 {
+
+class ModulePipe : public SerialPipe {
+public:
+    ModulePipe(SerialModule& module, const WireSettings& wire);
+
+    bool Open() override;
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool Reset() override;
+    bool SetLine(int /*baud*/) override { return open_; }
+    void Write(const QByteArray& bytes) override;
+    QByteArray ReadAvailable() override;
+    bool WaitForInput(int timeoutMs) override;
+    bool Failed() const override { return module_.Disconnected(); }
+
+private:
+    struct TimedByte {
+        qint64 arrivalUs;
+        char byte;
+    };
+    qint64 NowUs() const { return clock_.nsecsElapsed() / 1000; }
+
+    SerialModule& module_;
+    WireLane toModule_;
+    WireLane toHost_;
+    QElapsedTimer clock_;
+    std::deque<TimedByte> inbox_;  // the module's bytes on their way to the host
+    bool open_ = false;
+};
+
+// The in-process virtual module in the device list.
+class ModuleSerialSource : public SerialDeviceSource {
+public:
+    static constexpr char kSerialNumber[] = "KJ6SIM01";
+    static constexpr char kDescription[] = "KJ6.5 Virtual Module";
+
+    ModuleSerialSource(SerialModule& module, const WireSettings& wire = {}) : module_(module), wire_(wire) {}
+    QList<FtdiDeviceEntry> ListDevices() override;
+    std::unique_ptr<SerialPipe> CreatePipe(const FtdiDeviceEntry& entry) override;
+
+private:
+    SerialModule& module_;
+    WireSettings wire_;
+};
+
+}  // namespace kj65

@@ -1,0 +1,86 @@
+#pragma once
+// A fresh link beside a fresh in-process virtual module, joined by the serial transport.
+
+#include "link/ftdi_transport.h"
+#include "link/ftdi_wire.h"
+#include "link/link.h"
+#include "sim/module_pipe.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+namespace kj65::test {
+
+// Passes a pipe through and counts the acknowledgements the host writes (single ACK writes).
+class AckCountingPipe : public SerialPipe {
+public:
+    AckCountingPipe(std::unique_ptr<SerialPipe> inner, int& acks) : inner_(std::move(inner)), acks_(acks) {}
+    bool Open() override { return inner_->Open(); }
+    void Close() override { inner_->Close(); }
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    bool Reset() override { return inner_->Reset(); }
+    bool SetLine(int baud) override { return inner_->SetLine(baud); }
+    void Write(const QByteArray& bytes) override
+    {
+        if (bytes == QByteArray(1, wire::kAck))
+            ++acks_;
+        inner_->Write(bytes);
+    }
+    QByteArray ReadAvailable() override { return inner_->ReadAvailable(); }
+    bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs); }
+    bool Failed() const override { return inner_->Failed(); }
+
+private:
+    std::unique_ptr<SerialPipe> inner_;
+    int& acks_;
+};
+
+class AckCountingSource : public SerialDeviceSource {
+public:
+    AckCountingSource(SerialDeviceSource& inner, int& acks) : inner_(inner), acks_(acks) {}
+    QList<FtdiDeviceEntry> ListDevices() override { return inner_.ListDevices(); }
+    std::unique_ptr<SerialPipe> CreatePipe(const FtdiDeviceEntry& entry) override
+    {
+        return std::make_unique<AckCountingPipe>(inner_.CreatePipe(entry), acks_);
+    }
+
+private:
+    SerialDeviceSource& inner_;
+    int& acks_;
+};
+
+class SerialLinkTest : public ::testing::Test {
+protected:
+    SerialLinkTest()
+    {
+        link.SetTransports(&ftdi, nullptr);
+        link.Choice().useFtdi = true;
+        QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
+    }
+
+    bool Connect()
+    {
+        link.Connect(true);
+        return link.IsConnected();
+    }
+    bool Logged(const QString& line) const { return log.contains(line); }
+    // Lets the poll pick up what the module sent on its own.
+    void Poll(int turns = 2000)
+    {
+        for (int i = 0; i < turns; ++i)
+            ftdi.FtdiPoll();
+    }
+
+    LinkContext ctx;
+    VirtualModule module;
+    SerialModule serial{module};
+    ModuleSerialSource source{serial};
+    int hostAcks = 0;
+    AckCountingSource counting{source, hostAcks};
+    FtdiTransport ftdi{ctx, {&counting}};
+    Link link{ctx};
+    QStringList log;
+};
+
+}  // namespace kj65::test
