@@ -1,0 +1,101 @@
+// kj65-sim: a virtual KJ6.5 module on a pseudo-terminal. Prints the device path; a host opens it
+// like the module's FTDI cable (KJ65_SERIAL_PORTS=<path>).
+#include "pty_module_server.h"
+#include "pty_port.h"
+#include "sim/module_fault.h"
+#include "sim/serial_module.h"
+#include "sim/virtual_module.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+constexpr int kSignalCheckMs = 100;
+
+int Fail(const QString& text)
+{
+    std::fprintf(stderr, "kj65-sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kj65;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kj65-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A virtual KJ6.5 module on a pseudo-terminal. Prints the device path on the first line;\n"
+        "open it like the module's FTDI cable, for example KJ65_SERIAL_PORTS=<path> KJ65_Editor."));
+    parser.addHelpOption();
+    const QCommandLineOption state({QStringLiteral("s"), QStringLiteral("state")},
+                                   QStringLiteral("Keep the module's memory in <file> (read at start, written at exit)."),
+                                   QStringLiteral("file"));
+    const QCommandLineOption fault({QStringLiteral("f"), QStringLiteral("fault")},
+                                   QStringLiteral("Inject a fault for the whole run: %1.").arg(FaultNames().join(QStringLiteral(", "))),
+                                   QStringLiteral("name"), QStringLiteral("none"));
+    const QCommandLineOption echo(QStringLiteral("echo"), QStringLiteral("Echo each command line before its reply."));
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("Pace the virtual cable at <rate> baud, 10 bits per byte (0: off)."),
+                                  QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption latency(QStringLiteral("latency"),
+                                     QStringLiteral("One-way delay of the virtual cable in milliseconds."),
+                                     QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({state, fault, echo, baud, latency});
+    parser.process(app);
+
+    const std::optional<ModuleFault> chosenFault = FaultFromName(parser.value(fault));
+    if (!chosenFault)
+        return Fail(QStringLiteral("unknown fault \"%1\"; one of: %2").arg(parser.value(fault), FaultNames().join(", ")));
+    bool baudOk = false;
+    bool latencyOk = false;
+    const WireSettings wire{parser.value(baud).toInt(&baudOk), parser.value(latency).toInt(&latencyOk)};
+    if (!baudOk || !latencyOk || wire.baud < 0 || wire.latencyMs < 0)
+        return Fail(QStringLiteral("--baud and --latency take whole numbers of 0 or more"));
+
+    VirtualModule module;
+    const QString statePath = parser.value(state);
+    if (!statePath.isEmpty() && QFile::exists(statePath) && !module.Load(statePath))
+        return Fail(QStringLiteral("cannot read the state file %1").arg(statePath));
+
+    SerialModule serial(module);
+    serial.SetEcho(parser.isSet(echo));
+    serial.SetFault(*chosenFault);
+
+    PtyPort pty;
+    if (!pty.Open())
+        return Fail(QStringLiteral("cannot open a pseudo-terminal: %1").arg(pty.ErrorText()));
+    PtyModuleServer server(pty, serial, wire);
+    std::printf("%s\n", qPrintable(pty.DevicePath()));
+    std::fflush(stdout);
+
+    QObject::connect(&server, &PtyModuleServer::disconnected, &app, [&] {
+        std::fprintf(stderr, "kj65-sim: disconnected (injected fault)\n");
+        app.quit();
+    });
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    QTimer signalCheck;
+    QObject::connect(&signalCheck, &QTimer::timeout, &app, [&] {
+        if (g_stop)
+            app.quit();
+    });
+    signalCheck.start(kSignalCheckMs);
+
+    const int rc = app.exec();
+    if (!statePath.isEmpty() && !module.Save(statePath))
+        return Fail(QStringLiteral("cannot write the state file %1").arg(statePath));
+    return rc;
+}

@@ -1,0 +1,78 @@
+#include "pty_module_server.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace kj65 {
+
+namespace {
+constexpr qint64 kRetryUs = 1000;
+}  // namespace
+
+PtyModuleServer::PtyModuleServer(PtyPort& pty, SerialModule& module, const WireSettings& wire, QObject* parent)
+    : QObject(parent),
+      pty_(pty),
+      module_(module),
+      toModule_(wire),
+      toHost_(wire),
+      notifier_(pty.MasterFd(), QSocketNotifier::Read)
+{
+    clock_.start();
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &PtyModuleServer::Run);
+    connect(&notifier_, &QSocketNotifier::activated, this, &PtyModuleServer::ReadHost);
+}
+
+void PtyModuleServer::ReadHost()
+{
+    char buffer[4096];
+    const ssize_t n = ::read(pty_.MasterFd(), buffer, sizeof buffer);
+    if (n <= 0)
+        return;
+    const qint64 now = NowUs();
+    for (ssize_t i = 0; i < n; ++i)
+        toModuleQueue_.push_back({toModule_.Arrival(now), buffer[i]});
+    Run();
+}
+
+void PtyModuleServer::Run()
+{
+    const qint64 now = NowUs();
+    while (!toModuleQueue_.empty() && toModuleQueue_.front().dueUs <= now) {
+        const TimedByte in = toModuleQueue_.front();
+        toModuleQueue_.pop_front();
+        for (char answer : module_.Feed(in.byte, in.dueUs / 1000))
+            toHostQueue_.push_back({toHost_.Arrival(in.dueUs), answer});
+    }
+    if (module_.Disconnected()) {
+        notifier_.setEnabled(false);
+        pty_.Close();
+        emit disconnected();
+        return;
+    }
+    QByteArray out;
+    while (!toHostQueue_.empty() && toHostQueue_.front().dueUs <= now) {
+        out.append(toHostQueue_.front().byte);
+        toHostQueue_.pop_front();
+    }
+    qsizetype written = 0;
+    while (written < out.size()) {
+        const ssize_t n = ::write(pty_.MasterFd(), out.constData() + written, size_t(out.size() - written));
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    // The terminal's buffer is full while the host does not read: keep the rest for the next turn.
+    for (qsizetype i = out.size() - 1; i >= written; --i)
+        toHostQueue_.push_front({now + kRetryUs, out[i]});
+    qint64 next = -1;
+    for (const auto* q : {&toModuleQueue_, &toHostQueue_})
+        if (!q->empty())
+            next = next < 0 ? q->front().dueUs : std::min(next, q->front().dueUs);
+    if (next >= 0)
+        timer_.start(int(std::max<qint64>(0, (next - NowUs() + 999) / 1000)));
+}
+
+}  // namespace kj65

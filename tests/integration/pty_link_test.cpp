@@ -1,0 +1,94 @@
+// The serial transport through the operating system's path: kj65-sim on a pseudo-terminal,
+// opened with QSerialPort as an extra serial device.
+#include "link/qserial_pipe.h"
+#include "serial_link_fixture.h"
+
+#include <QProcess>
+
+namespace kj65::test {
+namespace {
+
+class PtyLinkTest : public ::testing::Test {
+protected:
+    ~PtyLinkTest() override
+    {
+        link.CloseAll();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.terminate();
+            sim.waitForFinished(3000);
+        }
+    }
+
+    // Starts kj65-sim with args and connects to its device; false when either fails.
+    bool StartAndConnect(const QStringList& args)
+    {
+        sim.start(qEnvironmentVariable("KJ65_BIN_DIR") + QStringLiteral("/kj65-sim"), args);
+        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+            return false;
+        const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        qputenv(SystemSerialSource::kExtraPortsVariable, path.toLocal8Bit());
+        link.SetTransports(&ftdi, nullptr);
+        link.Choice().useFtdi = true;
+        QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
+        link.Connect(true);
+        return link.IsConnected();
+    }
+
+    QProcess sim;
+    LinkContext ctx;
+    SystemSerialSource system;
+    int hostAcks = 0;
+    AckCountingSource counting{system, hostAcks};
+    FtdiTransport ftdi{ctx, {&counting}};
+    Link link{ctx};
+    QStringList log;
+};
+
+TEST_F(PtyLinkTest, ExchangesEverythingThroughTheTerminal)
+{
+    ASSERT_TRUE(StartAndConnect({QStringLiteral("--echo")}));
+    ASSERT_TRUE(link.ReadBoardInfo());
+    EXPECT_EQ(link.BoardInfo.UserName, "Virtual Organist");
+    EXPECT_EQ(link.BoardInfo.ScanVersionStr, "53.07");
+
+    QString reply;
+    EXPECT_FALSE(link.SetParam(1010, 64, 200, reply));  // binary, no text reply
+    EXPECT_TRUE(link.QueryParam(1010, 200, reply));
+    EXPECT_EQ(reply, "64");  // the echo line comes first; the value line is the reply
+
+    hostAcks = 0;
+    ASSERT_TRUE(link.ReadEeprom());
+    EXPECT_EQ(hostAcks, 32);
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), VirtualModule().Eeprom());
+
+    ASSERT_TRUE(link.SendCommand("WEN=1"));
+    ASSERT_TRUE(link.SendCommand("902=4"));  // lower voice 4 holds drawbar 1016 = 0
+    ctx.mirror.Set(1016, 9);
+    ctx.state.LastBlockStart = -1;
+    ASSERT_TRUE(link.SendCommand("1270=4"));
+    for (int i = 0; i < 200 && ctx.state.LastBlockStart.load() != 1016; ++i)
+        ftdi.FtdiPoll();
+    EXPECT_EQ(ctx.state.LastBlockStart.load(), 1016);
+    EXPECT_EQ(ctx.mirror.Get(1016), 0);
+}
+
+TEST_F(PtyLinkTest, StalledBlockEndsWithChecksumFailure)
+{
+    ASSERT_TRUE(StartAndConnect({QStringLiteral("--fault"), QStringLiteral("stall")}));
+    EXPECT_FALSE(link.ReadEeprom());
+    EXPECT_TRUE(log.contains("### ERROR: Checksum failed!"));
+}
+
+TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
+{
+    ASSERT_TRUE(StartAndConnect({QStringLiteral("--fault"), QStringLiteral("disconnect")}));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(link.ReadFlashBlock(800));
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_TRUE(log.contains("### ERROR: Checksum failed!"));
+    EXPECT_TRUE(sim.waitForFinished(3000));
+}
+
+}  // namespace
+}  // namespace kj65::test
