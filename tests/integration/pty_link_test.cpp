@@ -22,7 +22,7 @@ protected:
     // Starts kj65-sim with args and connects to its device; false when either fails.
     bool StartAndConnect(const QStringList& args)
     {
-        sim.start(qEnvironmentVariable("KJ65_BIN_DIR") + QStringLiteral("/kj65-sim"), args);
+        sim.start(QStringLiteral(KJ65_SIM_PROGRAM), args);
         if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
             return false;
         const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
