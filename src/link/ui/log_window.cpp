@@ -53,7 +53,10 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
 
     LinkLog& log = link_.Context().log;
     connect(&log, &LinkLog::linesAppended, this, &TForm2::AppendLines);
-    connect(&log, &LinkLog::cleared, Memo1, &QPlainTextEdit::clear);
+    connect(&log, &LinkLog::cleared, this, [this] {
+        Memo1->clear();
+        memoHasLines_ = false;
+    });
     log.LogLine(QStringLiteral("# Welcome to KJ6.5 Com Monitor!"));
     log.LogLine(QString());
 
@@ -88,7 +91,13 @@ void TForm2::Timer1Timer()
 void TForm2::AppendLines(const QStringList& lines)
 {
     // One insertion per batch keeps a burst of lines cheap; the view then shows the newest.
-    Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+    // appendPlainText writes into the only block of an empty document: when that block is an
+    // empty line of the log, the new lines go after it.
+    QString text = lines.join(QLatin1Char('\n'));
+    if (memoHasLines_ && Memo1->document()->isEmpty())
+        text.prepend(QLatin1Char('\n'));
+    Memo1->appendPlainText(text);
+    memoHasLines_ = true;
 }
 
 }  // namespace kj65

@@ -27,6 +27,7 @@ private:
 
     Link& link_;
     QSettings& settings_;
+    bool memoHasLines_ = true;  // the memo starts with one empty line; ClearLog leaves none
 };
 
 }  // namespace kj65

@@ -1,0 +1,141 @@
+// The com monitor log window: its first lines, its saved geometry, lines from other threads,
+// clearing, and a very long log.
+#include "link/link.h"
+#include "link/link_context.h"
+#include "link/ui/log_window.h"
+
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using namespace kj65;
+
+namespace {
+
+QStringList Blocks(const QPlainTextEdit* memo)
+{
+    QStringList lines;
+    for (QTextBlock b = memo->document()->firstBlock(); b.isValid(); b = b.next())
+        lines.append(b.text());
+    return lines;
+}
+
+const QStringList kFreshLog = {QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()};
+
+}  // namespace
+
+class TestLogWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        settings_ = std::make_unique<QSettings>(dir_->filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat);
+        context_ = std::make_unique<LinkContext>();
+        link_ = std::make_unique<Link>(*context_);
+    }
+    void cleanup()
+    {
+        link_.reset();
+        context_.reset();
+        settings_.reset();
+        dir_.reset();
+    }
+
+    void freshLogStartsWithEmptyLineWelcomeAndEmptyLine()
+    {
+        TForm2 form(*link_, *settings_);
+        QCOMPARE(Blocks(form.Memo1), kFreshLog);
+        QVERIFY(!form.isVisible());
+    }
+
+    void geometrySurvivesARestart()
+    {
+        const QRect moved(130, 140, 610, 333);
+        {
+            TForm2 form(*link_, *settings_);
+            form.setGeometry(moved);
+        }
+        QCOMPARE(settings_->value(QStringLiteral("LogFormTop")).toInt(), moved.top());
+        QCOMPARE(settings_->value(QStringLiteral("LogFormLeft")).toInt(), moved.left());
+        QCOMPARE(settings_->value(QStringLiteral("LogFormHeight")).toInt(), moved.height());
+        QCOMPARE(settings_->value(QStringLiteral("LogFormWidth")).toInt(), moved.width());
+        TForm2 again(*link_, *settings_);
+        QCOMPARE(again.geometry(), moved);
+    }
+
+    void missingValuesKeepTheDesignedDefault()
+    {
+        QRect designed;
+        {
+            TForm2 form(*link_, *settings_);  // empty settings: the designed geometry
+            designed = form.geometry();
+        }
+        settings_->clear();
+        settings_->setValue(QStringLiteral("LogFormLeft"), 77);
+        settings_->setValue(QStringLiteral("LogFormHeight"), 222);
+        TForm2 form(*link_, *settings_);
+        QCOMPARE(form.geometry(), QRect(77, designed.top(), designed.width(), 222));
+    }
+
+    void linesFromAnotherThreadArriveInOrder()
+    {
+        TForm2 form(*link_, *settings_);
+        constexpr int kLines = 2000;
+        std::thread worker([this] {
+            for (int i = 0; i < kLines; ++i)
+                link_->LogLine(QString::number(i));
+        });
+        worker.join();
+        // A line of the user-interface thread comes after everything logged before it.
+        link_->LogLine(QStringLiteral("last"));
+        QStringList expected = kFreshLog;
+        for (int i = 0; i < kLines; ++i)
+            expected.append(QString::number(i));
+        expected.append(QStringLiteral("last"));
+        QCOMPARE(Blocks(form.Memo1), expected);
+    }
+
+    void clearLogEmptiesTheLog()
+    {
+        TForm2 form(*link_, *settings_);
+        link_->LogLine(QStringLiteral("# something"));
+        link_->ClearLog();
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+        // The first line after clearing is the first line of the memo, even an empty one.
+        link_->LogLine(QString());
+        link_->LogLine(QStringLiteral("# after clearing"));
+        QCOMPARE(Blocks(form.Memo1), QStringList({QString(), QStringLiteral("# after clearing")}));
+    }
+
+    void staysUsableWithTwoHundredThousandLines()
+    {
+        TForm2 form(*link_, *settings_);
+        form.show();
+        constexpr int kLines = 200000;
+        for (int i = 0; i < kLines; ++i)
+            link_->LogLine(QStringLiteral("<-- 1000=%1").arg(i));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.Memo1->blockCount(), kFreshLog.size() + kLines);
+        QCOMPARE(form.Memo1->document()->lastBlock().text(), QStringLiteral("<-- 1000=199999"));
+        link_->LogLine(QStringLiteral("# still here"));
+        QCOMPARE(form.Memo1->document()->lastBlock().text(), QStringLiteral("# still here"));
+        link_->ClearLog();
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<LinkContext> context_;
+    std::unique_ptr<Link> link_;
+};
+
+QTEST_MAIN(TestLogWindow)
+#include "tst_log_window.moc"
