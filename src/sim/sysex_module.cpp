@@ -1,0 +1,306 @@
+#include "sim/sysex_module.h"
+
+#include "link/sysex_codec.h"
+
+#include <algorithm>
+
+namespace kj65 {
+
+using namespace sysex;
+
+namespace {
+
+constexpr int kFaultEvery = 50;     // drop and garbage faults strike every 50th byte
+constexpr char kGarbage = 0x25;     // a stray data byte: a status byte would end the frame on a wire
+constexpr quint8 kChunkError = UpdateErr;  // a chunk whose check byte does not match
+constexpr int kMaxChunk = VirtualModule::kFlashBlockSize / kChunkSourceBytes - 1;
+
+// Block requests, the block the module hands out for them and the frame that carries it.
+struct BlockKind {
+    Command request;
+    ModuleBlock block;
+    Command data;
+};
+constexpr BlockKind kBlockKinds[] = {
+    {RequestFlashBlock, ModuleBlock::flash_block, FlashBlockData},
+    {RequestEeprom, ModuleBlock::eeprom, EepromData},
+    {RequestEditPages, ModuleBlock::edit_page, EditPagesData},
+    {RequestCcPages, ModuleBlock::cc_pages, CcPagesData},
+};
+
+// The pair at index i of body, false when body is too short.
+bool PairAt(const QByteArray& body, int i, int& value)
+{
+    if (2 * i + 1 >= body.size())
+        return false;
+    value = ReadPair(body, 2 * i);
+    return true;
+}
+
+// Undoes the group encoding of a data chunk: 37 bytes back to 32.
+QByteArray DecodeChunk(const QByteArray& encoded)
+{
+    QByteArray out;
+    for (int first = 0; first < encoded.size(); first += kGroupSize) {
+        const int n = std::min<int>(kGroupDataBytes, int(encoded.size()) - first - 1);
+        const quint8 topBits = quint8(encoded[first + n]);
+        for (int i = 0; i < n; ++i)
+            out.append(char(quint8(encoded[first + i]) | ((topBits >> (n - 1 - i)) & 1 ? 0x80 : 0)));
+    }
+    return out;
+}
+
+}  // namespace
+
+struct SysExModule::Handler {
+    Command command;
+    void (SysExModule::*handle)(const QByteArray& body);
+};
+
+const SysExModule::Handler SysExModule::kHandlers[] = {
+    {StatusRequest, &SysExModule::OnStatusRequest},
+    {CmdString, &SysExModule::OnCommandString},
+    {RequestParamText, &SysExModule::OnRequestParamText},
+    {SetValue, &SysExModule::OnSetValues},
+    {RequestGroup, &SysExModule::OnRequestGroup},
+    {DataChunk, &SysExModule::OnDataChunk},
+    {WriteBlock, &SysExModule::OnWriteBlock},
+};
+
+void SysExModule::SetHostSink(HostSink sink)
+{
+    QMutexLocker lock(&mutex_);
+    sink_ = std::move(sink);
+}
+
+void SysExModule::SetWire(const WireSettings& wire)
+{
+    wireLatencyUs_ = wire.latencyMs * 1000;
+    wireBytesPerSecond_ = wire.baud / 10;  // ten bit times per byte
+}
+
+MidiWireTiming SysExModule::WireTiming() const { return {wireLatencyUs_, wireBytesPerSecond_}; }
+
+QByteArray SysExModule::ChunkBuffer() const
+{
+    QMutexLocker lock(&mutex_);
+    return chunks_;
+}
+
+void SysExModule::MidiFromHost(const QByteArray& message)
+{
+    QMutexLocker lock(&mutex_);
+    if (disconnected_ || fault_ == ModuleFault::silence)
+        return;
+    const qsizetype end = message.indexOf(char(kEnd));
+    if (!HasModuleHeader(message) || end < kBodyOffset)
+        return;  // not for this module, or cut short
+    const QByteArray body = message.mid(kBodyOffset, end - kBodyOffset);
+    const quint8 command = quint8(message[kCommandOffset]);
+    for (const BlockKind& k : kBlockKinds) {
+        if (k.request == command) {
+            OnRequestBlock(k.block, body);
+            SendChangedValues();
+            return;
+        }
+    }
+    for (const Handler& h : kHandlers) {
+        if (h.command == command) {
+            (this->*h.handle)(body);
+            SendChangedValues();
+            return;
+        }
+    }
+    SendStatus(CmdErr);
+}
+
+void SysExModule::ReportChanges()
+{
+    QMutexLocker lock(&mutex_);
+    SendChangedValues();
+}
+
+// ---- Frames from the host ---------------------------------------------------------------------
+
+void SysExModule::OnStatusRequest(const QByteArray&) { SendStatus(status_); }
+
+void SysExModule::OnCommandString(const QByteArray& body)
+{
+    const qsizetype nul = body.indexOf('\0');
+    RunLine(nul < 0 ? body : body.left(nul));
+}
+
+void SysExModule::OnRequestParamText(const QByteArray& body)
+{
+    int n = 0;
+    if (!PairAt(body, 0, n)) {
+        SendStatus(CmdErr);
+        return;
+    }
+    RunLine(QByteArray::number(n) + '?');
+}
+
+void SysExModule::RunLine(const QByteArray& line)
+{
+    if (fault_ == ModuleFault::err) {
+        Send(ParamTextFrame(line + " ERR injected"));
+        return;
+    }
+    const CommandResult result = module_.Execute(line);
+    if (result.sendBlock != ModuleBlock::none) {
+        SendBlock(result.sendBlock, result.sendBlockNumber);
+        return;
+    }
+    status_ = result.reply.contains("ERR") ? CmdErr : 0;
+    if (result.reply.isEmpty())
+        SendStatus(status_);
+    else
+        Send(ParamTextFrame(result.reply));
+}
+
+void SysExModule::OnSetValues(const QByteArray& body)
+{
+    if (fault_ == ModuleFault::nak) {
+        SendStatus(CmdErr);
+        return;
+    }
+    quint8 status = 0;
+    int n = 0;
+    int value = 0;
+    for (int i = 0; PairAt(body, i, n) && PairAt(body, i + 1, value); i += 2) {
+        const CommandResult result = module_.Execute(QByteArray::number(n) + '=' + QByteArray::number(value));
+        if (result.reply.contains("ERR"))
+            status = CmdErr;
+    }
+    SendStatus(status);
+}
+
+void SysExModule::OnRequestGroup(const QByteArray& body)
+{
+    int start = 0;
+    int count = 0;
+    if (fault_ == ModuleFault::nak || !PairAt(body, 0, start) || !PairAt(body, 1, count)) {
+        SendStatus(CmdErr);
+        return;
+    }
+    const int last = std::min(start + count, VirtualModule::kParamCount);
+    for (int first = start; first < last; first += kValueBlockMaxValues) {
+        QList<int> values;
+        for (int p = first; p < std::min(last, first + kValueBlockMaxValues); ++p)
+            values.append(module_.Value(p));
+        Send(ValueBlockFrame(first, values));
+    }
+    if (last <= start)
+        SendStatus(CmdErr);
+}
+
+void SysExModule::OnRequestBlock(ModuleBlock kind, const QByteArray& body)
+{
+    int block = 0;
+    if (!PairAt(body, 0, block)) {
+        SendStatus(CmdErr);
+        return;
+    }
+    SendBlock(kind, block);  // the module hands out its block whatever length was asked for
+}
+
+void SysExModule::SendBlock(ModuleBlock kind, int number)
+{
+    const auto it = std::find_if(std::begin(kBlockKinds), std::end(kBlockKinds),
+                                 [kind](const BlockKind& k) { return k.block == kind; });
+    const QByteArray data = module_.BlockBytes(kind, number);
+    if (it == std::end(kBlockKinds) || data.isEmpty()) {
+        SendStatus(CmdErr);
+        return;
+    }
+    QByteArray frame = DataFrame(it->data, data);
+    if (fault_ == ModuleFault::bad_sum)
+        frame[kDataOffset] = char(frame[kDataOffset] ^ 0x01);  // no sum to break: the data is wrong unnoticed
+    if (fault_ == ModuleFault::stall || fault_ == ModuleFault::disconnect) {
+        // The frame stops half way and never ends; a MIDI driver hands out nothing without F7.
+        disconnected_ = fault_ == ModuleFault::disconnect;
+        return;
+    }
+    Send(frame);
+}
+
+void SysExModule::OnDataChunk(const QByteArray& body)
+{
+    constexpr int kChunkBodySize = 1 + kChunkEncodedBytes + 1;  // number, bytes, check byte
+    if (body.size() != kChunkBodySize) {
+        SendStatus(CmdErr);
+        return;
+    }
+    const int chunk = quint8(body[0]);
+    const QByteArray encoded = body.mid(1, kChunkEncodedBytes);
+    if (CheckByte(encoded) != quint8(body.back()) || chunk > kMaxChunk) {
+        SendStatus(kChunkError);
+        return;
+    }
+    if (fault_ == ModuleFault::nak) {
+        SendStatus(CmdErr);
+        return;
+    }
+    chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, DecodeChunk(encoded));
+    SendStatus(0);
+}
+
+void SysExModule::OnWriteBlock(const QByteArray& body)
+{
+    int block = 0;
+    int length = 0;
+    const bool valid = PairAt(body, 0, block) && PairAt(body, 1, length) && block >= 0 &&
+                       block < VirtualModule::kFlashBlocks && length > 0 && length <= VirtualModule::kFlashBlockSize;
+    if (!valid || fault_ == ModuleFault::nak) {
+        SendStatus(valid ? quint8(CmdErr) : quint8(CmdErr | FlashErr));
+        return;
+    }
+    module_.Flash().replace(qsizetype(block) * VirtualModule::kFlashBlockSize, length, chunks_.left(length));
+    chunks_.fill(char(0xFF));
+    SendStatus(0);
+}
+
+// ---- Frames to the host -----------------------------------------------------------------------
+
+void SysExModule::SendStatus(quint8 status)
+{
+    status_ = status;
+    Send(StatusFrame(status));
+}
+
+void SysExModule::SendChangedValues()
+{
+    for (const ValueRun& run : module_.TakeChangedValues()) {
+        if (run.values.size() == 1) {
+            Send(ValueEventFrame(run.start, run.values.front()));
+            continue;
+        }
+        for (qsizetype i = 0; i < run.values.size(); i += kValueBlockMaxValues) {
+            QList<int> values;
+            for (qsizetype k = i; k < std::min<qsizetype>(run.values.size(), i + kValueBlockMaxValues); ++k)
+                values.append(run.values[k]);
+            Send(ValueBlockFrame(run.start + int(i), values));
+        }
+    }
+}
+
+void SysExModule::Send(const QByteArray& frame)
+{
+    if (!sink_)
+        return;
+    if (fault_ != ModuleFault::drop && fault_ != ModuleFault::garbage) {
+        sink_(frame);
+        return;
+    }
+    QByteArray out;
+    for (char b : frame) {
+        const bool strikes = ++faultCount_ % kFaultEvery == 0;
+        if (!(strikes && fault_ == ModuleFault::drop))
+            out.append(b);
+        if (strikes && fault_ == ModuleFault::garbage)
+            out.append(kGarbage);
+    }
+    sink_(out);
+}
+
+}  // namespace kj65

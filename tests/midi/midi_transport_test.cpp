@@ -1,0 +1,276 @@
+// The host transport against a scripted peer: frames on the wire, traces, refusals, and what the
+// receive handler makes of well-formed and broken frames from the module.
+#include "link/sysex_codec.h"
+#include "midi_fixture.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace kj65;
+using namespace kj65::sysex;
+using namespace kj65::test;
+
+namespace {
+
+QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+class MidiTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        peer.backend = &backend;
+        OpenPair(midi);
+        ASSERT_TRUE(midi.MidiIsOpen());
+        link.SetTransports(nullptr, &midi);
+        ctx.state.DebugMessages = true;
+    }
+
+    // The last frame the peer got, once it got count frames in all.
+    QByteArray SentFrame(int count)
+    {
+        for (int i = 0; i < 200 && peer.Received().size() < count; ++i)
+            PumpDelay(5);
+        const QList<QByteArray> received = peer.Received();
+        return received.size() >= count ? received[count - 1] : QByteArray();
+    }
+
+    // A frame from the module, then the wait for it. The peer answers nothing here; the request
+    // only clears the response flag as every sender does.
+    bool FromModule(const QByteArray& frame, int waitMs = 1000)
+    {
+        midi.MidiRequestParamText(0);
+        backend.ToHost(frame);
+        return midi.MidiWaitResponse(waitMs, false);
+    }
+
+    ScriptedPeer peer;
+    InProcessMidiBackend backend{peer};
+    LinkContext ctx;
+    MidiSysExTransport midi{ctx, backend};
+    LogRecorder log{ctx.log};
+    Link link{ctx};
+};
+
+struct SendCase {
+    const char* name;
+    std::function<void(Link&, MidiSysExTransport&)> send;
+    const char* frame;  // hexadecimal bytes, or empty to compare the size only
+    int size;
+    const char* trace;
+};
+
+TEST_F(MidiTransportTest, SendersPutExactFramesOnTheWireAndTraceThem)
+{
+    peer.SetReply([](const QByteArray&) { return QList<QByteArray>{StatusFrame(0)}; });
+    QString reply;
+    const SendCase cases[] = {
+        {"SetParam", [&](Link& l, MidiSysExTransport&) { l.SetParam(1000, 300, 200, reply); },
+         "F0 00 20 04 33 07 07 68 02 2C F7", 0, "* SysEx SetVal 1000 to 300"},
+        {"query as command line", [](Link& l, MidiSysExTransport&) { l.SendCommand(QStringLiteral("254?")); },
+         "F0 00 20 04 33 17 01 7E F7", 0, "* SysEx RequParamText 254"},
+        {"QueryParam", [&](Link& l, MidiSysExTransport&) { l.QueryParam(9990, 200, reply); },
+         "F0 00 20 04 33 17 4E 06 F7", 0, "* SysEx RequParamText 9990"},
+        {"command line", [](Link& l, MidiSysExTransport&) { l.SendLine(QStringLiteral("WEN=1")); },
+         "F0 00 20 04 33 03 57 45 4E 3D 31 00 F7", 0, "* SysEx CmdString WEN=1"},
+        {"group request", [](Link& l, MidiSysExTransport&) { l.RequestParamBlock(1000, 16); },
+         "F0 00 20 04 33 09 07 68 00 10 F7", 0, "* SysEx RequGroup, Start: 1000, Count: 16"},
+        {"group send of 256", [](Link& l, MidiSysExTransport&) { l.SendParamBlock(1000, 0); }, "",
+         kBodyOffset + 256 * 4 + 1, "* SysEx RequGroup, Start: 1000, Count: 256"},
+        {"flash block", [](Link& l, MidiSysExTransport&) { l.ReadFlashBlock(805); },
+         "F0 00 20 04 33 1A 06 25 04 00 F7", 0, "* SysEx RequBlock 805"},
+        {"eeprom", [](Link& l, MidiSysExTransport&) { l.ReadEeprom(); }, "F0 00 20 04 33 1C 00 00 20 00 F7", 0,
+         "* SysEx RequEEPROM"},
+        {"edit pages", [](Link& l, MidiSysExTransport&) { l.ReadEditPages(); }, "F0 00 20 04 33 1E 00 00 04 00 F7",
+         0, "* SysEx RequEditPages"},
+        {"cc pages", [](Link&, MidiSysExTransport& m) { m.MidiRequestBlock(t_block_request::cc_pages, 0, 3072); },
+         "F0 00 20 04 33 30 00 00 18 00 F7", 0, "* SysEx RequMidiCCpages"},
+        {"write block", [](Link&, MidiSysExTransport& m) { m.MidiSendWriteBlock(959, 2048); },
+         "F0 00 20 04 33 21 07 3F 10 00 F7", 0, "* SysEx Writeblock 959 len 2048"},
+    };
+    int sent = 0;
+    for (const SendCase& c : cases) {
+        log.Clear();
+        c.send(link, midi);
+        const QByteArray frame = SentFrame(++sent);
+        if (c.size > 0)
+            EXPECT_EQ(frame.size(), c.size) << c.name;
+        else
+            EXPECT_EQ(HexText(frame), QLatin1String(c.frame)) << c.name;
+        EXPECT_TRUE(log.Contains(QLatin1String(c.trace))) << c.name << ": " << log.Lines().join('|').toStdString();
+    }
+}
+
+TEST_F(MidiTransportTest, DataChunkTracesCheckByteAndFrame)
+{
+    midi.MidiSendDataChunk(QByteArray(32, char(0x80)), 5);
+    const QByteArray frame = SentFrame(1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("* SysEx SendBlock 5 CheckSum 11")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("* SysEx: ") + HexText(frame)));
+    EXPECT_EQ(frame.size(), kBodyOffset + 1 + kChunkEncodedBytes + 1 + 1);
+}
+
+TEST_F(MidiTransportTest, CommandTextOutsideTheFrameRangeIsRefused)
+{
+    link.SendLine(QStringLiteral("9800=Caf\u00e9"));
+    link.SendLine(QStringLiteral("9800=a\rb"));
+    midi.MidiSetValue(16384, 1);
+    link.SendLine(QStringLiteral("WEN=0"));  // the one that goes out
+    EXPECT_EQ(HexText(SentFrame(1)), QStringLiteral("F0 00 20 04 33 03 57 45 4E 3D 30 00 F7"));
+    EXPECT_EQ(peer.Received().size(), 1);
+    const QStringList lines = log.Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Command not sent, characters outside the SysEx text range: 9800=Caf\u00e9")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Command not sent, characters outside the SysEx text range: 9800=a?b")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Parameter number 16384 does not fit a SysEx frame")));
+}
+
+TEST_F(MidiTransportTest, ResponseFlagIsClearedBySendersButNotByTheStatusRequest)
+{
+    ASSERT_TRUE(FromModule(StatusFrame(0)));
+    midi.MidiSendStatusRequest();
+    EXPECT_TRUE(midi.MidiWaitResponse(0, false));
+    midi.MidiRequestParamText(3);
+    EXPECT_FALSE(midi.MidiWaitResponse(50, true));
+    EXPECT_EQ(log.Lines().count(QStringLiteral("### WARNING: SysEx Response Timeout!")), 1);
+    EXPECT_FALSE(midi.MidiWaitResponse(10, false));
+    EXPECT_EQ(log.Lines().count(QStringLiteral("### WARNING: SysEx Response Timeout!")), 1);
+}
+
+TEST_F(MidiTransportTest, StatusFramesLogErrorBitsAndAlwaysCountAsResponse)
+{
+    EXPECT_TRUE(FromModule(StatusFrame(0x41)));
+    EXPECT_TRUE(log.Contains(QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")));
+
+    log.Clear();
+    EXPECT_TRUE(FromModule(StatusFrame(0x02)));
+    EXPECT_TRUE(FromModule(StatusFrame(0x2A)));  // SDcardErr FlashErr UpdateErr: err = 0x28
+    const QStringList status = log.Lines().filter(QStringLiteral("# Status"));
+    EXPECT_EQ(status, QStringList{QStringLiteral("# Status (SysEx): <40> [ SDcardErr FlashErr UpdateErr ]")});
+}
+
+TEST_F(MidiTransportTest, ValueBlocksStoreAtMost122ValuesAndStopAtF7)
+{
+    QByteArray body;
+    AppendPair(body, 1000);
+    for (int i = 0; i < 123; ++i)
+        AppendPair(body, i + 1);
+    ASSERT_TRUE(FromModule(Frame(ValueBlock, body)));
+    EXPECT_EQ(ctx.mirror.Get(1000), 1);
+    EXPECT_EQ(ctx.mirror.Get(1121), 122);
+    EXPECT_EQ(ctx.mirror.Get(1122), 0);
+
+    ctx.mirror.Clear();
+    EXPECT_TRUE(FromModule(Hex("F0002004330A0768F7")));  // F7 at offset 8
+    EXPECT_EQ(ctx.mirror.Get(1000), 0);
+}
+
+TEST_F(MidiTransportTest, ValuesForUnknownParametersAreNotStored)
+{
+    ASSERT_TRUE(FromModule(ValueEventFrame(12000, 5)));
+    ASSERT_TRUE(FromModule(ValueBlockFrame(9998, {7, 8, 9})));
+    EXPECT_EQ(ctx.mirror.Get(9998), 7);
+    EXPECT_EQ(ctx.mirror.Get(9999), 8);
+    const QStringList lines = log.Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("* SysExEvent:12000=5")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("### WARNING: SysEx value for unknown parameter 12000 ignored")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("### WARNING: SysEx value for unknown parameter 10000 ignored")));
+}
+
+TEST_F(MidiTransportTest, ValueHookRunsOnTheUserInterfaceThreadInOrder)
+{
+    QList<QPair<int, int>> seen;
+    bool onMainThread = true;
+    ctx.mirror.SetValueReceivedHook([&](ParamNumber p, int v) {
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        seen.append({p, v});
+    });
+    ASSERT_TRUE(FromModule(ValueBlockFrame(1000, {1, 2, 3})));
+    ASSERT_TRUE(FromModule(ValueEventFrame(1000, 300)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(seen, (QList<QPair<int, int>>{{1000, 1}, {1001, 2}, {1002, 3}, {1000, 300}}));
+    EXPECT_EQ(ctx.mirror.Get(1000), 300 & 0xFF);
+}
+
+TEST_F(MidiTransportTest, TextRepliesKeepPrintableBytesOnly)
+{
+    ASSERT_TRUE(FromModule(ParamTextFrame("KJ6.5\r\n V5")));
+    EXPECT_EQ(ctx.state.LastReplyText(), QStringLiteral("KJ6.5 V5"));
+    EXPECT_TRUE(log.Contains(QStringLiteral("* SysExParamText:KJ6.5 V5")));
+}
+
+TEST_F(MidiTransportTest, FramesThatAreNotTheModulesRaiseNothing)
+{
+    const QByteArray frames[] = {
+        Hex("F000200433F7"),              // too short
+        Hex("F00020043318"),              // 7 bytes
+        Hex("F000200434184F4BF7"),        // another device
+        Hex("F07E7F0601F7F7F7"),          // another manufacturer
+        Hex("F000200433774F4BF7"),        // unknown command
+    };
+    for (const QByteArray& f : frames)
+        EXPECT_FALSE(FromModule(f, 50)) << f.toHex().constData();
+    EXPECT_EQ(ctx.state.LastReplyText(), QString());
+}
+
+TEST_F(MidiTransportTest, LongMessagesArriveInPiecesOf8192Bytes)
+{
+    ctx.data.Fill(0);
+    const QByteArray frame = DataFrame(EepromData, QByteArray(7800, char(0x5A)));
+    ASSERT_GT(frame.size(), 8192);
+    EXPECT_TRUE(FromModule(frame));
+    const QStringList lines = log.Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (8192 Bytes SysEx) ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (%1 Bytes SysEx) ").arg(frame.size() - 8192)));
+    // The first piece holds 1022 whole groups; the second has no header and is dropped.
+    EXPECT_TRUE(lines.contains(QStringLiteral("### WARNING: SysEx data block short: 7154 of 7800 bytes")));
+    EXPECT_EQ(ctx.data.At(7153), 0x5A);
+    EXPECT_EQ(ctx.data.At(7154), 0);
+}
+
+TEST_F(MidiTransportTest, OversizedDataBlocksAreClippedToTheBuffer)
+{
+    QByteArray body(2, '\0');
+    AppendPair(body, kMaxPairValue);
+    body += EncodeGroups(QByteArray(14, char(0x33)));
+    EXPECT_TRUE(FromModule(Frame(EepromData, body)));
+    EXPECT_TRUE(log.Contains(QStringLiteral("### WARNING: SysEx data block of 16383 bytes clipped to 8192 bytes")));
+    EXPECT_EQ(ctx.data.At(13), 0x33);
+}
+
+TEST_F(MidiTransportTest, ShortMessagesAreTracedButNotAnswers)
+{
+    const struct {
+        const char* bytes;
+        const char* line;
+    } cases[] = {
+        {"903C64", "* MIDI IN KJ6.5 Virtual Module MIDI Out: 90 3c 64 (Note ON)"},
+        {"903C00", "* MIDI IN KJ6.5 Virtual Module MIDI Out: 90 3c 00 (Note OFF)"},
+        {"813C40", "* MIDI IN KJ6.5 Virtual Module MIDI Out: 81 3c 40 (Note OFF)"},
+        {"B5077F", "* MIDI IN KJ6.5 Virtual Module MIDI Out: b5 07 7f (CC)"},
+        {"C005", "* MIDI IN KJ6.5 Virtual Module MIDI Out: c0 05 00 ()"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(FromModule(Hex(c.bytes), 20));
+        EXPECT_TRUE(log.Contains(QLatin1String(c.line))) << c.line;
+    }
+    log.Clear();
+    EXPECT_FALSE(FromModule(Hex("FE"), 20));
+    EXPECT_TRUE(log.Lines().filter(QStringLiteral("* MIDI IN")).isEmpty());
+}
+
+TEST_F(MidiTransportTest, NotesGoToTheOpenedOutput)
+{
+    midi.MidiSendNote(2, 60, 100);
+    midi.MidiSendNote(2, 60, 0);
+    EXPECT_EQ(HexText(SentFrame(1)), QStringLiteral("92 3C 64"));
+    EXPECT_EQ(HexText(SentFrame(2)), QStringLiteral("82 3C 00"));
+    midi.MidiClose();
+    midi.MidiSendNote(0, 60, 100);
+    midi.MidiSetValue(1000, 1);
+    PumpDelay(20);
+    EXPECT_EQ(peer.Received().size(), 2);
+}
+
+}  // namespace

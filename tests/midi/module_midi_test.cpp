@@ -1,0 +1,232 @@
+// The command layer against the in-process virtual module over MIDI: connect, board information,
+// exchanges, block reads and writes, values the module sends on its own, and injected faults.
+#include "link/sysex_codec.h"
+#include "midi_fixture.h"
+#include "sim/sysex_inprocess.h"
+
+#include <gtest/gtest.h>
+
+using namespace kj65;
+using namespace kj65::test;
+
+namespace {
+
+QByteArray Pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + seed * 17 + (i >> 7)) & 0xFF);
+    return bytes;
+}
+
+// A host and a fresh virtual module joined by an in-process port pair, connected.
+struct Rig {
+    Rig()
+    {
+        link.SetTransports(nullptr, &midi);
+        link.Connect(true);
+    }
+    void WriteFlash(int block, const QByteArray& bytes)
+    {
+        module.Flash().replace(qsizetype(block) * VirtualModule::kFlashBlockSize, bytes.size(), bytes);
+    }
+    QByteArray Flash(int block, int size) const
+    {
+        return module.Flash().mid(qsizetype(block) * VirtualModule::kFlashBlockSize, size);
+    }
+
+    VirtualModule module;
+    InProcessMidiModule pair{module};
+    LinkContext ctx;
+    MidiSysExTransport midi{ctx, pair.Backend()};
+    LogRecorder log{ctx.log};
+    Link link{ctx};
+};
+
+class ModuleOverMidi : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(link.IsConnected()) << log.Lines().join('\n').toStdString(); }
+
+    Rig rig;
+    VirtualModule& module = rig.module;
+    LinkContext& ctx = rig.ctx;
+    MidiSysExTransport& midi = rig.midi;
+    LogRecorder& log = rig.log;
+    Link& link = rig.link;
+};
+
+TEST_F(ModuleOverMidi, ConnectPreselectsTheModulesPortsAndReadsBoardInfo)
+{
+    EXPECT_TRUE(log.Contains(QStringLiteral("# MIDI connection opened")));
+    EXPECT_EQ(link.Kind(), LinkKind::MidiSysEx);
+    EXPECT_EQ(module.Value(param::SysExMode), 1);  // "9995=1" went out after opening
+    EXPECT_TRUE(link.VerifyLink(3));
+    EXPECT_FALSE(ctx.state.EepromMagicInvalid);
+
+    ASSERT_TRUE(link.ReadBoardInfo());
+    const t_BoardInfo& b = link.BoardInfo;
+    EXPECT_EQ(b.FirmwareVersionStr, QStringLiteral("5.625 KJ6.5 firmware"));
+    EXPECT_DOUBLE_EQ(b.FirmwareVersion, 5.625);
+    EXPECT_EQ(b.UserName, QStringLiteral("Virtual Organist"));
+    EXPECT_EQ(b.FPGAversionStr, QStringLiteral("20240517"));
+    EXPECT_EQ(b.FPGAserial, 10471);
+    EXPECT_EQ(b.ScanVersionStr, QStringLiteral("53.07"));
+    EXPECT_EQ(b.ScanType, 53);
+    EXPECT_EQ(b.DSPversionStr, QStringLiteral("01.12"));
+    EXPECT_EQ(b.SystemInits[15], param::EepromMagicValue);
+
+    link.Disconnect();
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_TRUE(log.Contains(QStringLiteral("# MIDI connection closed.")));
+}
+
+TEST_F(ModuleOverMidi, QueriesAndSets)
+{
+    QString reply;
+    module.SetValue(1005, 42);
+    EXPECT_TRUE(link.QueryParam(1005, 200, reply));
+    EXPECT_EQ(reply, QStringLiteral("42"));
+
+    EXPECT_TRUE(link.SetParam(1000, 300, 200, reply));
+    EXPECT_EQ(module.Value(1000), 300);  // the pair carries 14 bits
+
+    // System inits are write protected: the status frame reports it and the value stays.
+    const int before = module.Value(1500);
+    EXPECT_TRUE(link.SetParam(1500, 9, 200, reply));
+    EXPECT_EQ(module.Value(1500), before);
+    EXPECT_TRUE(log.Contains(QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")));
+
+    EXPECT_TRUE(link.SendCommand(QStringLiteral("WEN=1"), 200, reply));
+    EXPECT_EQ(reply, QStringLiteral("OK"));
+    EXPECT_FALSE(link.SendCommand(QStringLiteral("XYZ=1"), 200, reply));
+    EXPECT_TRUE(reply.contains(QLatin1String("ERR")));
+}
+
+TEST_F(ModuleOverMidi, GroupSendAndRequest)
+{
+    for (int i = 0; i < 40; ++i)
+        ctx.mirror.Set(1100 + i, quint8(i * 3 + 1));
+    link.SendParamBlock(1100, 40);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(module.Value(1100 + i), i * 3 + 1) << i;
+
+    // 200 values come back in two value blocks (122 + 78).
+    for (int i = 0; i < 200; ++i)
+        module.SetValue(1200 + i, (i * 7) & 0xFF);
+    ctx.mirror.Clear();
+    link.RequestParamBlock(1200, 200);
+    PumpDelay(20);  // the second block may follow the first response
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(ctx.mirror.Get(1200 + i), (i * 7) & 0xFF) << i;
+}
+
+TEST_F(ModuleOverMidi, TheFourBlockReadsFillTheDataBuffer)
+{
+    rig.WriteFlash(805, Pattern(512, 1));
+    ASSERT_TRUE(link.ReadFlashBlock(805));
+    EXPECT_EQ(ctx.data.Read(0, 512), Pattern(512, 1));
+
+    ASSERT_TRUE(link.ReadEeprom());
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), module.Eeprom());
+
+    module.SetValue(1010, 77);
+    ASSERT_TRUE(link.ReadEditPages());
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEditPageSize), module.EditPage());
+    EXPECT_EQ(ctx.data.At(10), 77);
+
+    rig.WriteFlash(VirtualModule::kFirstCcSetBlock + 2, Pattern(VirtualModule::kCcSetSize, 2));
+    ASSERT_TRUE(link.ReadCcPages(2));
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kCcSetSize), module.CcSet(2));
+}
+
+TEST_F(ModuleOverMidi, ChunksAreWrittenToFlashByTheWriteBlockFrame)
+{
+    const QByteArray block = Pattern(VirtualModule::kFlashBlockSize, 3);
+    for (int chunk = 0; chunk < 128; ++chunk) {
+        midi.MidiSendDataChunk(block.mid(chunk * 32, 32), chunk);
+        ASSERT_TRUE(midi.MidiWaitResponse(500, true)) << chunk;
+    }
+    midi.MidiSendWriteBlock(700, VirtualModule::kFlashBlockSize);
+    ASSERT_TRUE(midi.MidiWaitResponse(2000, true));
+    EXPECT_EQ(rig.Flash(700, VirtualModule::kFlashBlockSize), block);
+    EXPECT_FALSE(log.Lines().join('\n').contains(QLatin1String("# Status")));
+}
+
+TEST_F(ModuleOverMidi, ValuesTheModuleChangesItselfReachTheMirror)
+{
+    QByteArray preset(VirtualModule::kEditPageSize, '\0');
+    preset[5] = char(99);
+    preset[495] = char(12);
+    rig.WriteFlash(VirtualModule::kFirstPresetBlock + 3, preset);
+    int hookCalls = 0;
+    ctx.mirror.SetValueReceivedHook([&](ParamNumber, int) { ++hookCalls; });
+    EXPECT_TRUE(link.SendCommand(QStringLiteral("1268=3")));
+    PumpDelay(50);
+    EXPECT_EQ(ctx.mirror.Get(1005), 99);
+    EXPECT_EQ(ctx.mirror.Get(1495), 12);
+    EXPECT_EQ(hookCalls, 1495 - 1000 + 1);
+}
+
+// Each fault of the virtual module, what the host does and what it logs.
+struct FaultCase {
+    ModuleFault fault;
+    std::function<bool(Rig&)> act;
+    bool result;
+    QString line;  // a line the log must hold; empty: none expected
+};
+
+TEST(ModuleFaultsOverMidi, EachFaultGivesItsWarningAndResult)
+{
+    const QString timeout = QStringLiteral("### WARNING: SysEx Response Timeout!");
+    const FaultCase cases[] = {
+        {ModuleFault::silence, [](Rig& r) { return r.link.ReadFlashBlock(1); }, false, timeout},
+        {ModuleFault::err,
+         [](Rig& r) {
+             QString reply;
+             const bool ok = r.link.SendCommand(QStringLiteral("254?"), 200, reply);
+             return ok || reply != QLatin1String("254? ERR injected");
+         },
+         false, {}},
+        {ModuleFault::nak,
+         [](Rig& r) {
+             QString reply;
+             return r.link.SetParam(1000, 5, 200, reply) && r.module.Value(1000) != 5;
+         },
+         true, QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")},
+        // MIDI data carries no sum: a corrupted block is read as good.
+        {ModuleFault::bad_sum,
+         [](Rig& r) {
+             r.WriteFlash(9, Pattern(512, 9));
+             return r.link.ReadFlashBlock(9) && r.ctx.data.Read(0, 512) != Pattern(512, 9);
+         },
+         true, {}},
+        {ModuleFault::drop, [](Rig& r) { return r.link.ReadEeprom(); }, true,
+         QStringLiteral("### WARNING: SysEx data block short: 4018 of 4096 bytes")},
+        {ModuleFault::garbage,
+         [](Rig& r) { return r.link.ReadEditPages() && r.ctx.data.Read(0, 512) != r.module.EditPage(); }, true, {}},
+        {ModuleFault::stall,
+         [](Rig& r) {
+             QString reply;
+             return r.link.ReadFlashBlock(1) || !r.link.QueryParam(3, 200, reply);  // the module still answers
+         },
+         false, timeout},
+        {ModuleFault::disconnect,
+         [](Rig& r) {
+             QString reply;
+             return r.link.ReadFlashBlock(1) || r.link.QueryParam(3, 200, reply);  // and then never again
+         },
+         false, timeout},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(FaultName(c.fault).toStdString());
+        Rig rig;
+        ASSERT_TRUE(rig.link.IsConnected());
+        rig.pair.SysEx().SetFault(c.fault);
+        rig.log.Clear();
+        EXPECT_EQ(c.act(rig), c.result);
+        if (!c.line.isEmpty())
+            EXPECT_TRUE(rig.log.Contains(c.line)) << rig.log.Lines().join('\n').toStdString();
+    }
+}
+
+}  // namespace
