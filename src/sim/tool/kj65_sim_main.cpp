@@ -4,6 +4,7 @@
 #include "pty_port.h"
 #include "sim/module_fault.h"
 #include "sim/serial_module.h"
+#include "sim/sysex_virtual_ports.h"
 #include "sim/virtual_module.h"
 
 #include <QCommandLineParser>
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
     const QCommandLineOption latency(QStringLiteral("latency"),
                                      QStringLiteral("One-way delay of the virtual cable in milliseconds."),
                                      QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({state, fault, echo, baud, latency});
+    const QCommandLineOption noMidi(QStringLiteral("no-midi"),
+                                    QStringLiteral("Open no virtual MIDI ports (ALSA sequencer or JACK)."));
+    parser.addOptions({state, fault, echo, baud, latency, noMidi});
     parser.process(app);
 
     const std::optional<ModuleFault> chosenFault = FaultFromName(parser.value(fault));
@@ -93,6 +96,18 @@ int main(int argc, char** argv)
             app.quit();
     });
     signalCheck.start(kSignalCheckMs);
+
+    // The SysEx side on virtual MIDI ports, when a MIDI system runs; its wire is the real one.
+    SysExModule sysex(module);
+    sysex.SetFault(*chosenFault);
+    SysExVirtualPorts midiPorts(sysex);
+    if (!parser.isSet(noMidi)) {
+        if (midiPorts.Open())
+            std::fprintf(stderr, "kj65-sim: MIDI ports \"%s\" and \"%s\" on %s\n", SysExVirtualPorts::kInputName,
+                         SysExVirtualPorts::kOutputName, qPrintable(midiPorts.SystemName()));
+        else
+            std::fprintf(stderr, "kj65-sim: no MIDI ports: %s\n", qPrintable(midiPorts.ErrorText()));
+    }
 
     const int rc = app.exec();
     if (!statePath.isEmpty() && !module.Save(statePath))

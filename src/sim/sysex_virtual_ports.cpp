@@ -1,0 +1,63 @@
+#include "sim/sysex_virtual_ports.h"
+
+#include "link/rtmidi_backend.h"
+
+namespace kj65 {
+
+namespace {
+void Silence(RtMidiError::Type, const std::string&, void*) {}
+
+std::string PortName(const char* name)
+{
+    const QByteArray tag = qgetenv(SysExVirtualPorts::kTagVariable);
+    return tag.isEmpty() ? std::string(name) : std::string(name) + ' ' + tag.toStdString();
+}
+}  // namespace
+
+SysExVirtualPorts::SysExVirtualPorts(SysExModule& module, QObject* parent) : QObject(parent), module_(module) {}
+
+SysExVirtualPorts::~SysExVirtualPorts()
+{
+    module_.SetHostSink({});
+    in_.reset();  // waits for the MIDI system's thread
+    out_.reset();
+}
+
+bool SysExVirtualPorts::Open()
+{
+    const RtMidiApiChoice choice = ChooseRtMidiApi(kClientName);
+    if (choice.api == RtMidi::UNSPECIFIED) {
+        error_ = QStringLiteral("no MIDI system could start (") + choice.report + QLatin1Char(')');
+        return false;
+    }
+    system_ = QString::fromStdString(RtMidi::getApiDisplayName(choice.api));
+    try {
+        in_ = std::make_unique<RtMidiIn>(choice.api, kClientName);
+        in_->setErrorCallback(&Silence);
+        in_->ignoreTypes(false, true, true);
+        in_->setCallback(&SysExVirtualPorts::Received, this);
+        in_->openVirtualPort(PortName(kInputName));
+        out_ = std::make_unique<RtMidiOut>(choice.api, kClientName);
+        out_->setErrorCallback(&Silence);
+        out_->openVirtualPort(PortName(kOutputName));
+    } catch (const RtMidiError& e) {
+        error_ = QString::fromStdString(e.getMessage());
+        in_.reset();
+        out_.reset();
+        return false;
+    }
+    RtMidiOut* out = out_.get();
+    module_.SetHostSink([out](const QByteArray& frame) {
+        out->sendMessage(reinterpret_cast<const unsigned char*>(frame.constData()), size_t(frame.size()));
+    });
+    return true;
+}
+
+void SysExVirtualPorts::Received(double, std::vector<unsigned char>* message, void* self)
+{
+    auto* ports = static_cast<SysExVirtualPorts*>(self);
+    const QByteArray bytes(reinterpret_cast<const char*>(message->data()), qsizetype(message->size()));
+    QMetaObject::invokeMethod(ports, [ports, bytes] { ports->module_.MidiFromHost(bytes); }, Qt::QueuedConnection);
+}
+
+}  // namespace kj65

@@ -1,0 +1,45 @@
+#pragma once
+// The virtual module's SysEx side on the system's MIDI: one virtual input and one virtual output
+// port on the ALSA sequencer or a JACK server (whichever starts, as for the host), both with
+// "KJ6" in their names. Frames from the host are handled on the owner's thread, so the module is
+// never touched from the MIDI system's thread.
+
+#include "sim/sysex_module.h"
+
+#include <QObject>
+
+#include <memory>
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace kj65 {
+
+class SysExVirtualPorts : public QObject {
+public:
+    static constexpr char kClientName[] = "KJ6.5 Virtual Module";
+    static constexpr char kInputName[] = "KJ6.5 MIDI In";    // the host sends here
+    static constexpr char kOutputName[] = "KJ6.5 MIDI Out";  // the host listens here
+    // Appended to both port names when set, so that a test finds its own module among others.
+    static constexpr char kTagVariable[] = "KJ65_SIM_MIDI_TAG";
+
+    explicit SysExVirtualPorts(SysExModule& module, QObject* parent = nullptr);
+    ~SysExVirtualPorts() override;
+
+    // Opens both ports; false with ErrorText() when no MIDI system could start.
+    bool Open();
+    QString ErrorText() const { return error_; }
+    // "JACK", "ALSA", ...
+    QString SystemName() const { return system_; }
+
+private:
+    static void Received(double, std::vector<unsigned char>* message, void* self);
+
+    SysExModule& module_;
+    std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<RtMidiOut> out_;
+    QString error_;
+    QString system_;
+};
+
+}  // namespace kj65
