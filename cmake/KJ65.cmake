@@ -27,8 +27,9 @@ function(kj65_add_gtest name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock kj65_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KJ65_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # Where the programs are built, for tests that start them.
+  target_compile_definitions(${name} PRIVATE KJ65_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # kj65_add_qtest(FILE LIBS ...): one QtTest program per tst_*.cpp file, run offscreen.

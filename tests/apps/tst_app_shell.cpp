@@ -39,7 +39,8 @@ private slots:
         QTest::addColumn<ProgramKind>("kind");
         QTest::addColumn<QStringList>("table");    // every window of the program, in order
         QTest::addColumn<QStringList>("created");  // those that exist so far
-        const QStringList built = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox")};
+        const QStringList built = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox"),
+                                   QStringLiteral("Tdeviceselectbox")};
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}

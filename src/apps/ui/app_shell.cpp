@@ -3,6 +3,7 @@
 #include "apps/ui/about_box.h"
 #include "apps/ui/readme_viewer.h"
 #include "link/ui/log_window.h"
+#include "link/ui/port_dialog.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -25,6 +26,12 @@ const std::map<QString, WindowFactory>& Factories()
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
+        {QStringLiteral("Tdeviceselectbox"),
+         [](AppShell& s) {
+             auto* dialog = new Tdeviceselectbox;
+             s.GetLink().SetPrompter(dialog);
+             return dialog;
+         }},
     };
     return factories;
 }
@@ -36,14 +43,15 @@ AppShell::AppShell(ProgramKind kind, QSettings& settings, const ProgramOptions& 
       options_(options),
       settings_(settings),
       folders_(ProgramFolders()),  // complete before the first window reads a file
-      link_(context_),
-      services_(context_.log)
+      assembly_(options.virtualModule),
+      services_(assembly_.Context().log)
 {
     CreateWindows();
 }
 
 AppShell::~AppShell()
 {
+    GetLink().SetPrompter(nullptr);  // the dialog goes with the windows
     while (!windows_.empty())
         windows_.pop_back();
 }

@@ -4,6 +4,7 @@
 // a fresh shell with its own settings.
 
 #include "apps/folder_record.h"
+#include "apps/link_assembly.h"
 #include "apps/program_identity.h"
 #include "apps/program_options.h"
 #include "link/link.h"
@@ -35,8 +36,9 @@ public:
     const ProgramOptions& Options() const { return options_; }
     QSettings& Settings() { return settings_; }
     const t_FolderRecord& Folders() const { return folders_; }
-    LinkContext& Context() { return context_; }
-    Link& GetLink() { return link_; }
+    LinkContext& Context() { return assembly_.Context(); }
+    Link& GetLink() { return assembly_.GetLink(); }
+    LinkAssembly& Assembly() { return assembly_; }
     UpdateServices& Services() { return services_; }
 
     // Object names of the windows in the order they were created.
@@ -67,8 +69,7 @@ private:
     const ProgramOptions options_;
     QSettings& settings_;
     const t_FolderRecord folders_;
-    LinkContext context_;
-    Link link_;
+    LinkAssembly assembly_;
     UpdateServices services_;
     std::vector<std::unique_ptr<QWidget>> windows_;
     QStringList creationOrder_;

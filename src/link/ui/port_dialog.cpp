@@ -46,7 +46,7 @@ QList<bool> CheckMarks(const QListWidget* list)
 
 Tdeviceselectbox::Tdeviceselectbox(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("deviceselectbox"));
+    setObjectName(QStringLiteral("Tdeviceselectbox"));
     setWindowTitle(QStringLiteral("Select USB Device"));
     setModal(true);
 

@@ -1,0 +1,60 @@
+#include "apps/link_assembly.h"
+
+#include "link/ftdi_transport.h"
+#include "link/midi_backend_chain.h"
+#include "link/midi_sysex_transport.h"
+#include "link/qserial_pipe.h"
+#include "link/rtmidi_backend.h"
+#include "sim/module_pipe.h"
+#include "sim/serial_module.h"
+#include "sim/sysex_inprocess.h"
+#include "sim/virtual_module.h"
+
+namespace kj65 {
+
+// The in-process virtual module with its two sides.
+struct InProcessModule {
+    VirtualModule module;
+    SerialModule serial{module};
+    ModuleSerialSource serialSource{serial};
+    InProcessMidiModule midi{module};
+};
+
+// Members in the order they are built; the transports go first when the parts are destroyed.
+struct LinkAssembly::Parts {
+    std::unique_ptr<InProcessModule> virtualModule;
+    SystemSerialSource systemSerial;
+    RtMidiBackend systemMidi;
+    std::unique_ptr<MidiBackendChain> midiChain;
+    std::unique_ptr<FtdiTransport> ftdi;
+    std::unique_ptr<MidiSysExTransport> midi;
+};
+
+LinkAssembly::LinkAssembly(bool virtualModule) : link_(context_), parts_(std::make_unique<Parts>())
+{
+    QList<SerialDeviceSource*> serialSources{&parts_->systemSerial};
+    QList<MidiBackend*> midiBackends{&parts_->systemMidi};
+    if (virtualModule) {
+        parts_->virtualModule = std::make_unique<InProcessModule>();
+        serialSources << &parts_->virtualModule->serialSource;
+        midiBackends << &parts_->virtualModule->midi.Backend();
+    }
+    parts_->midiChain = std::make_unique<MidiBackendChain>(midiBackends);
+    parts_->ftdi = std::make_unique<FtdiTransport>(context_, serialSources);
+    parts_->midi = std::make_unique<MidiSysExTransport>(context_, *parts_->midiChain);
+    link_.SetTransports(parts_->ftdi.get(), parts_->midi.get());
+}
+
+LinkAssembly::~LinkAssembly()
+{
+    link_.CloseAll();
+    link_.SetTransports(nullptr, nullptr);
+}
+
+FtdiSerialPort& LinkAssembly::Ftdi() { return *parts_->ftdi; }
+
+MidiSysExPort& LinkAssembly::Midi() { return *parts_->midi; }
+
+VirtualModule* LinkAssembly::Module() { return parts_->virtualModule ? &parts_->virtualModule->module : nullptr; }
+
+}  // namespace kj65

@@ -1,0 +1,35 @@
+#pragma once
+// The device link of a program, put together: the command layer, the serial transport over the
+// operating system's devices and the MIDI transport over its MIDI system, and, with
+// --virtual-module, an in-process virtual module as one more serial device and one more MIDI
+// port pair. The programs, kj65 and the tests build it the same way.
+
+#include "link/link.h"
+#include "link/link_context.h"
+
+#include <memory>
+
+namespace kj65 {
+
+class VirtualModule;
+
+class LinkAssembly {
+public:
+    explicit LinkAssembly(bool virtualModule);
+    ~LinkAssembly();
+
+    LinkContext& Context() { return context_; }
+    Link& GetLink() { return link_; }
+    FtdiSerialPort& Ftdi();
+    MidiSysExPort& Midi();
+    // The in-process module, or null without --virtual-module.
+    VirtualModule* Module();
+
+private:
+    struct Parts;
+    LinkContext context_;
+    Link link_;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace kj65

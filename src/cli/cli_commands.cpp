@@ -1,0 +1,284 @@
+#include "cli/cli_commands.h"
+
+#include "link/board_info.h"
+
+#include <QSaveFile>
+
+#include <functional>
+
+namespace kj65::cli {
+
+namespace {
+
+constexpr int kQueryTimeoutMs = 500;
+constexpr int kCommandTimeoutMs = 1000;
+
+// ---- argument checks ----------------------------------------------------------------------------
+
+bool ParseNumber(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok, 10);
+    return ok;
+}
+
+// A command line may not carry a byte that ends or splits a line or a SysEx frame.
+bool IsSendableText(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return false;
+    return true;
+}
+
+int UsageError(Session& s, const QString& message)
+{
+    s.Err() << "kj65: " << message << '\n';
+    return kUsage;
+}
+
+// ---- the commands -------------------------------------------------------------------------------
+
+int RunPorts(Session& s, const QStringList&)
+{
+    LinkAssembly& a = s.Assembly();
+    MidiSysExPort& midi = a.Midi();
+    midi.MidiEnumeratePorts();
+    s.Out() << "MIDI inputs:\n";
+    for (const QString& name : midi.MidiInputPorts())
+        s.Out() << "  " << name << '\n';
+    s.Out() << "MIDI outputs:\n";
+    for (const QString& name : midi.MidiOutputPorts())
+        s.Out() << "  " << name << '\n';
+    s.Out() << "Serial (FTDI) devices:\n";
+    const QList<FtdiDeviceEntry> devices = a.Ftdi().FtdiListDevices();
+    for (int i = 0; i < devices.size(); ++i)
+        s.Out() << "  Device " << i << '\t' << devices[i].serialNumber << '\t' << devices[i].description << '\t'
+                << devices[i].portName << '\n';
+    return kOk;
+}
+
+int RunInfo(Session& s, const QStringList&)
+{
+    if (!s.Connect())
+        return kLinkFailed;
+    Link& link = s.GetLink();
+    if (!link.ReadBoardInfo()) {
+        s.Err() << "kj65: the board information could not be read\n";
+        return kLinkFailed;
+    }
+    const t_BoardInfo& b = link.BoardInfo;
+    auto yes = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    QStringList inits;
+    for (qint32 v : b.SystemInits)
+        inits << QString::number(v);
+    const QList<QPair<const char*, QString>> fields{
+        {"FPGAversion", QString::number(b.FPGAversion)},
+        {"FPGAserial", QString::number(b.FPGAserial)},
+        {"FirmwareVersion", QString::number(b.FirmwareVersion)},
+        {"DSPversion", QString::number(b.DSPversion)},
+        {"ScanVersion", QString::number(b.ScanVersion)},
+        {"ScanType", QString::number(b.ScanType)},
+        {"OrganType", QString::number(b.OrganType)},
+        {"PresetStructure", QString::number(b.PresetStructure)},
+        {"IsFinalized", yes(b.IsFinalized)},
+        {"HasShadowMem", yes(b.HasShadowMem)},
+        {"UserName", b.UserName},
+        {"FirmwareVersionStr", b.FirmwareVersionStr},
+        {"FPGAversionStr", b.FPGAversionStr},
+        {"ScanVersionStr", b.ScanVersionStr},
+        {"ScanNameStr", b.ScanNameStr},
+        {"DSPversionStr", b.DSPversionStr},
+        {"ScanFile", b.ScanFile},
+        {"PresetName", b.PresetName},
+        {"SystemInits", inits.join(QLatin1Char(' '))},
+    };
+    for (const auto& [name, value] : fields)
+        s.Out() << name << ": " << value << '\n';
+    for (const QString& line : BoardSummaryLines(b))
+        s.Out() << line << '\n';
+    return kOk;
+}
+
+int RunGet(Session& s, const QStringList& args)
+{
+    QList<int> numbers;
+    for (const QString& a : args) {
+        int n = 0;
+        if (!ParseNumber(a, n) || n < 0)
+            return UsageError(s, QStringLiteral("not a parameter number: %1").arg(a));
+        numbers << n;
+    }
+    if (!s.Connect())
+        return kLinkFailed;
+    int result = kOk;
+    for (int n : numbers) {
+        QString reply;
+        if (s.GetLink().QueryParam(n, kQueryTimeoutMs, reply)) {
+            s.Out() << n << '=' << reply << '\n';
+        } else {
+            s.Err() << "kj65: no reply to " << n << "?\n";
+            result = kLinkFailed;
+        }
+    }
+    return result;
+}
+
+int RunSet(Session& s, const QStringList& args)
+{
+    QList<QPair<int, int>> assignments;
+    for (const QString& a : args) {
+        const QStringList parts = a.split(QLatin1Char('='));
+        int n = 0;
+        int v = 0;
+        if (parts.size() != 2 || !ParseNumber(parts[0], n) || !ParseNumber(parts[1], v) || n < 0)
+            return UsageError(s, QStringLiteral("not an assignment N=V: %1").arg(a));
+        assignments.append({n, v});
+    }
+    if (!s.Connect())
+        return kLinkFailed;
+    Link& link = s.GetLink();
+    int result = kOk;
+    for (const auto& [n, v] : assignments) {
+        bool ok = false;
+        if (link.Kind() == LinkKind::FtdiSerial && n >= param::EditPageFirst && n <= param::BinarySetLast) {
+            // The edit page travels as a binary frame with no text reply: its ACK is the answer.
+            ok = link.Ftdi()->FtdiBinarySet(n, v);
+            link.Context().mirror.Set(n, quint8(v & 0xFF));
+        } else {
+            QString reply;
+            ok = link.SetParam(n, v, kCommandTimeoutMs, reply);
+        }
+        if (!ok) {
+            s.Err() << "kj65: the module did not accept " << n << '=' << v << '\n';
+            result = kLinkFailed;
+        }
+    }
+    return result;
+}
+
+int RunSend(Session& s, const QStringList& args)
+{
+    const QString line = args.join(QLatin1Char(' '));
+    if (line.isEmpty() || !IsSendableText(line))
+        return UsageError(s, QStringLiteral("a command line must be printable text without line ends"));
+    if (!s.Connect())
+        return kLinkFailed;
+    QString reply;
+    const bool ok = s.GetLink().SendCommand(line, kCommandTimeoutMs, reply);
+    s.Out() << reply << '\n';
+    return ok ? kOk : kLinkFailed;
+}
+
+// The four reads share everything but the call and the length.
+int ReadToFile(Session& s, const std::function<bool(Link&)>& read, int length)
+{
+    if (!s.Connect())
+        return kLinkFailed;
+    Link& link = s.GetLink();
+    if (!read(link)) {
+        s.Err() << "kj65: the read failed; no file was written\n";
+        return kLinkFailed;
+    }
+    QSaveFile file(s.Options().outputFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(link.Context().data.Read(0, length)) != length ||
+        !file.commit()) {
+        s.Err() << "kj65: cannot write " << s.Options().outputFile << ": " << file.errorString() << '\n';
+        return kLinkFailed;
+    }
+    s.Err() << length << " bytes written to " << s.Options().outputFile << '\n';
+    return kOk;
+}
+
+int RunReadBlock(Session& s, const QStringList& args)
+{
+    int block = 0;
+    if (!ParseNumber(args[0], block) || block < 0 || block > 1023)
+        return UsageError(s, QStringLiteral("not a block number 0..1023: %1").arg(args[0]));
+    return ReadToFile(s, [block](Link& l) { return l.ReadFlashBlock(block); }, 512);
+}
+
+int RunReadEeprom(Session& s, const QStringList&)
+{
+    return ReadToFile(s, [](Link& l) { return l.ReadEeprom(); }, 4096);
+}
+
+int RunReadEditPage(Session& s, const QStringList&)
+{
+    return ReadToFile(s, [](Link& l) { return l.ReadEditPages(); }, 512);
+}
+
+int RunReadCcSet(Session& s, const QStringList& args)
+{
+    int set = 0;
+    if (!ParseNumber(args[0], set) || set < 0 || set > 10)
+        return UsageError(s, QStringLiteral("not a CC set number 0..10: %1").arg(args[0]));
+    return ReadToFile(s, [set](Link& l) { return l.ReadCcPages(set); }, 3072);
+}
+
+const Command kCommands[] = {
+    {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, false, RunPorts},
+    {"info", "", "read the board information and print its summary", 0, 0, false, RunInfo},
+    {"get", "N [N ...]", "print the value of each parameter as N=reply", 1, -1, false, RunGet},
+    {"set", "N=V [N=V ...]", "set parameters", 1, -1, false, RunSet},
+    {"send", "LINE", "send a command line and print the reply", 1, -1, false, RunSend},
+    {"read-block", "N -o FILE", "save data-flash block N (512 bytes)", 1, 1, true, RunReadBlock},
+    {"read-eeprom", "-o FILE", "save the EEPROM image (4096 bytes)", 0, 0, true, RunReadEeprom},
+    {"read-edit-page", "-o FILE", "save the edit page (512 bytes)", 0, 0, true, RunReadEditPage},
+    {"read-cc-set", "N -o FILE", "save CC set N, 0..10 (3072 bytes)", 1, 1, true, RunReadCcSet},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+const Command* FindCommand(const QString& name)
+{
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString UsageLine(const Command& c)
+{
+    QString line = QStringLiteral("usage: kj65 [options] ") + QLatin1String(c.name);
+    if (*c.arguments)
+        line += QLatin1Char(' ') + QLatin1String(c.arguments);
+    return line;
+}
+
+namespace {
+const char* kOptionsHelp =
+    "options:\n"
+    "  --serial DEVICE    FTDI serial number or serial device path\n"
+    "  --midi NAME        the MIDI ports whose names contain NAME\n"
+    "  --virtual-module   the built-in virtual module\n"
+    "  --debug            trace every exchange on standard error\n"
+    "  --log FILE         append the link log to FILE\n"
+    "  -h, --help         this help; after a command: that command's help\n"
+    "  --version          print the version\n"
+    "Without --serial or --midi the first serial device is used, else the MIDI ports whose\n"
+    "names contain \"KJ6\".\n"
+    "Exit status: 0 success, 1 the link or the module failed, 2 usage error.\n";
+}
+
+QString CommandHelp(const Command& c)
+{
+    return UsageLine(c) + QStringLiteral("\n\n") + QLatin1String(c.summary) + QStringLiteral("\n\n") +
+           QLatin1String(kOptionsHelp);
+}
+
+QString ToolHelp()
+{
+    QString text = QStringLiteral("usage: kj65 [options] COMMAND [ARGUMENTS]\n\n"
+                                  "Talks to a KJ6.5 organ module over USB-MIDI or an FTDI serial cable.\n\n"
+                                  "commands:\n");
+    for (const Command& c : kCommands)
+        text += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(c.name) + QLatin1Char(' ') +
+                                                    QString::fromLatin1(c.arguments), -26)
+                    .arg(QLatin1String(c.summary));
+    return text + QLatin1Char('\n') + QLatin1String(kOptionsHelp);
+}
+
+}  // namespace kj65::cli

@@ -1,0 +1,57 @@
+#pragma once
+// One run of kj65: the link, the port choice made from the options (no dialog), and where the
+// log goes.
+
+#include "apps/link_assembly.h"
+#include "cli/cli_options.h"
+#include "link/link_prompter.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace kj65::cli {
+
+enum ExitCode { kOk = 0, kLinkFailed = 1, kUsage = 2 };
+
+// Picks the ports the options name, as the user would in the port dialog.
+class PortPicker : public LinkPrompter {
+public:
+    PortPicker(const GlobalOptions& options, QTextStream& err) : options_(options), err_(err) {}
+    bool ChoosePorts(PortChoice& choice) override;
+    void ShowError(const QString& text) override;
+
+private:
+    bool PickSerial(PortChoice& choice);
+    bool PickMidi(PortChoice& choice, const QString& name);
+
+    const GlobalOptions& options_;
+    QTextStream& err_;
+};
+
+class Session {
+public:
+    Session(const GlobalOptions& options, QTextStream& out, QTextStream& err);
+    ~Session();
+
+    // Connects without a dialog; false (with a message) when no module answered.
+    bool Connect();
+
+    Link& GetLink() { return assembly_.GetLink(); }
+    LinkAssembly& Assembly() { return assembly_; }
+    const GlobalOptions& Options() const { return options_; }
+    QTextStream& Out() { return out_; }
+    QTextStream& Err() { return err_; }
+
+private:
+    void WriteLog(const QStringList& lines);
+
+    const GlobalOptions& options_;
+    QTextStream& out_;
+    QTextStream& err_;
+    LinkAssembly assembly_;
+    PortPicker picker_;
+    QFile logFile_;
+    QTextStream log_;
+};
+
+}  // namespace kj65::cli

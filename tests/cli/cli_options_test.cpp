@@ -1,0 +1,48 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+namespace kj65::cli {
+namespace {
+
+ParsedCommandLine Parse(const QStringList& args) { return ParseCommandLine(QStringList{"kj65"} + args); }
+
+TEST(CliOptions, OptionsMayStandAnywhere)
+{
+    const ParsedCommandLine p = Parse({"--serial", "/dev/pts/4", "read-block", "800", "-o", "b.bin", "--debug"});
+    EXPECT_TRUE(p.error.isEmpty());
+    EXPECT_EQ(p.command, QStringLiteral("read-block"));
+    EXPECT_EQ(p.arguments, QStringList{"800"});
+    EXPECT_EQ(p.options.serialDevice, QStringLiteral("/dev/pts/4"));
+    EXPECT_EQ(p.options.outputFile, QStringLiteral("b.bin"));
+    EXPECT_TRUE(p.options.debug);
+
+    const ParsedCommandLine q = Parse({"get", "--midi=KJ6", "254", "--log", "x.log", "--virtual-module", "3"});
+    EXPECT_EQ(q.arguments, (QStringList{"254", "3"}));
+    EXPECT_EQ(q.options.midiName, QStringLiteral("KJ6"));
+    EXPECT_EQ(q.options.logFile, QStringLiteral("x.log"));
+    EXPECT_TRUE(q.options.virtualModule);
+}
+
+TEST(CliOptions, NegativeValuesAreArgumentsAndDoubleDashEndsOptions)
+{
+    const ParsedCommandLine p = Parse({"set", "-5", "--", "--debug"});
+    EXPECT_TRUE(p.error.isEmpty());
+    EXPECT_EQ(p.arguments, (QStringList{"-5", "--debug"}));
+    EXPECT_FALSE(p.options.debug);
+}
+
+TEST(CliOptions, UsageErrors)
+{
+    const QList<QStringList> bad{
+        {"--bogus", "info"},
+        {"info", "--serial"},                          // a value is missing
+        {"--serial", "x", "--midi", "KJ6", "info"},    // two links at once
+        {"--debug=yes", "info"},                       // a flag takes no value
+    };
+    for (const QStringList& args : bad)
+        EXPECT_FALSE(Parse(args).error.isEmpty()) << args.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace kj65::cli
