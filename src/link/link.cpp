@@ -129,8 +129,8 @@ void Link::OpenChosenMidi()
         if (midi_->MidiIsOpen()) {
             PumpDelay(kShortTimeout);
             SendCommand(QStringLiteral("9995=1"));
+            LogLine(QStringLiteral("# MIDI connection opened"));
         }
-        LogLine(QStringLiteral("# MIDI connection opened"));
         return;
     }
     if (midi_)
@@ -448,7 +448,15 @@ bool Link::ReadBlock(const QString& ftdiCommand, t_block_request what, int block
         return ftdi_->FtdiReceiveBlock(ftdiCommand, length);
     case LinkKind::MidiSysEx:
         midi_->MidiRequestBlock(what, block, length);
-        return midi_->MidiWaitResponse(midiWaitMs, true);
+        if (!midi_->MidiWaitResponse(midiWaitMs, true))
+            return false;
+        // A status frame also ends the wait; only the whole block counts as read, so a backup
+        // never saves what the buffer held before.
+        if (midi_->MidiReceivedBlockBytes() < length) {
+            LogLine(QStringLiteral("### ERROR: Block Receive failed!"));
+            return false;
+        }
+        return true;
     case LinkKind::None:
         break;
     }

@@ -179,6 +179,7 @@ void MidiSysExTransport::MidiRequestGroup(ParamNumber start, int count)
 
 void MidiSysExTransport::MidiRequestBlock(t_block_request what, int block, int length)
 {
+    receiver_.ForgetBlock();
     for (const BlockRequest& r : kBlockRequests) {
         if (r.what != what)
             continue;

@@ -35,6 +35,7 @@ public:
     void MidiSendGroup(ParamNumber start, int count) override;
     void MidiRequestGroup(ParamNumber start, int count) override;
     void MidiRequestBlock(t_block_request what, int block, int length) override;
+    int MidiReceivedBlockBytes() const override { return receiver_.ReceivedBlockBytes(); }
     void MidiSendStatusRequest() override;
     void MidiSendDataChunk(const QByteArray& bytes32, int chunk) override;
     void MidiSendWriteBlock(int block, int length) override;

@@ -134,6 +134,7 @@ void SysExReceiver::HandleDataBlock(const QByteArray& frame)
     const int written = DecodeGroups(frame, kDataOffset, length, ctx_.data);
     if (written < length && written < DataBuffer::kSize)
         ctx_.LogLine(QStringLiteral("### WARNING: SysEx data block short: %1 of %2 bytes").arg(written).arg(length));
+    blockBytes_.store(written);
 }
 
 void SysExReceiver::Store(ParamNumber param, int value)

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QMutex>
+
+#include <atomic>
 #include <QString>
 
 namespace kj65 {
@@ -22,6 +24,10 @@ public:
     // A short message from the input port named portName.
     void OnMidiData(const QString& portName, quint8 status, quint8 data1, quint8 data2);
 
+    // Bytes the last data frame delivered, -1 since ForgetBlock.
+    int ReceivedBlockBytes() const { return blockBytes_.load(); }
+    void ForgetBlock() { blockBytes_.store(-1); }
+
 private:
     void HandleStatus(const QByteArray& frame);
     void HandleParamText(const QByteArray& frame);
@@ -33,6 +39,7 @@ private:
     LinkContext& ctx_;
     ResponseFlag& response_;
     QMutex receiveLock_;
+    std::atomic<int> blockBytes_{-1};
 };
 
 }  // namespace kj65

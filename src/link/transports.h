@@ -67,7 +67,10 @@ public:
     // 07 with count values, then its own wait of count * 50 + 100 ms.
     virtual void MidiSendGroup(ParamNumber start, int count) = 0;
     virtual void MidiRequestGroup(ParamNumber start, int count) = 0;  // 09
+    // Forgets any earlier block, then asks for one.
     virtual void MidiRequestBlock(t_block_request what, int block, int length) = 0;
+    // Bytes the data frame answering the last block request delivered; -1 while none came.
+    virtual int MidiReceivedBlockBytes() const = 0;
     virtual void MidiSendStatusRequest() = 0;  // 01
     virtual void MidiSendDataChunk(const QByteArray& bytes32, int chunk) = 0;  // 20
     virtual void MidiSendWriteBlock(int block, int length) = 0;                  // 21

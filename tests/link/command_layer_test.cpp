@@ -157,6 +157,34 @@ TEST(CommandLayer, CcPagesAreSelectedBeforeTheyAreRead)
     EXPECT_EQ(f.ftdi.sentLines.last(), QStringLiteral("8702=800"));
 }
 
+TEST(CommandLayer, MidiBlockReadCountsOnlyAWholeBlock)
+{
+    struct Case {
+        int delivered;  // bytes the data frame brought, -1 for none
+        bool statusOnly;
+        bool ok;
+        const char* line;
+    } const cases[] = {
+        {518, false, true, nullptr},  // whole groups may run past the block
+        {512, false, true, nullptr},
+        {-1, true, false, "### ERROR: Block Receive failed!"},  // a status frame, no data
+        {511, false, false, "### ERROR: Block Receive failed!"},
+        {-1, false, false, "### WARNING: SysEx Response Timeout!"},
+    };
+    for (const Case& c : cases) {
+        LinkFixture f;
+        f.OpenMidi();
+        f.midi.blockBytes = c.delivered;
+        f.midi.statusOnly = c.statusOnly;
+        EXPECT_EQ(f.link.ReadFlashBlock(800), c.ok) << c.delivered;
+        EXPECT_EQ(f.midi.frames, QStringList{"block 800,512"});
+        if (c.line)
+            EXPECT_TRUE(f.log.contains(QString::fromLatin1(c.line))) << c.delivered;
+        else
+            EXPECT_TRUE(f.log.isEmpty()) << c.delivered;
+    }
+}
+
 TEST(CommandLayer, ClearLogForgetsTheLastReplies)
 {
     LinkFixture f;

@@ -79,6 +79,8 @@ public:
     int openedOutput = -1;
     bool open = false;
     bool responded = false;
+    int blockBytes = -1;      // what a block request delivers
+    bool statusOnly = false;  // a block request answered by a status frame
 
     void MidiEnumeratePorts() override {}
     QStringList MidiInputPorts() const override { return inputs; }
@@ -107,7 +109,9 @@ public:
     void MidiRequestBlock(t_block_request, int block, int length) override
     {
         frames << QStringLiteral("block %1,%2").arg(block).arg(length);
+        responded = blockBytes >= 0 || statusOnly;
     }
+    int MidiReceivedBlockBytes() const override { return blockBytes; }
     void MidiSendStatusRequest() override {}
     void MidiSendDataChunk(const QByteArray&, int) override {}
     void MidiSendWriteBlock(int, int) override {}

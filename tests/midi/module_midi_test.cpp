@@ -200,7 +200,8 @@ TEST(ModuleFaultsOverMidi, EachFaultGivesItsWarningAndResult)
              return r.link.ReadFlashBlock(9) && r.ctx.data.Read(0, 512) != Pattern(512, 9);
          },
          true, {}},
-        {ModuleFault::drop, [](Rig& r) { return r.link.ReadEeprom(); }, true,
+        // A short block is a failed read, never a backup of stale bytes.
+        {ModuleFault::drop, [](Rig& r) { return r.link.ReadEeprom(); }, false,
          QStringLiteral("### WARNING: SysEx data block short: 4018 of 4096 bytes")},
         {ModuleFault::garbage,
          [](Rig& r) { return r.link.ReadEditPages() && r.ctx.data.Read(0, 512) != r.module.EditPage(); }, true, {}},
