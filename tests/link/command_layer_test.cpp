@@ -178,10 +178,8 @@ TEST(CommandLayer, MidiBlockReadCountsOnlyAWholeBlock)
         f.midi.statusOnly = c.statusOnly;
         EXPECT_EQ(f.link.ReadFlashBlock(800), c.ok) << c.delivered;
         EXPECT_EQ(f.midi.frames, QStringList{"block 800,512"});
-        if (c.line)
-            EXPECT_TRUE(f.log.contains(QString::fromLatin1(c.line))) << c.delivered;
-        else
-            EXPECT_TRUE(f.log.isEmpty()) << c.delivered;
+        const QStringList expected = c.line ? QStringList{QString::fromLatin1(c.line)} : QStringList{};
+        EXPECT_EQ(f.log, expected) << c.delivered;
     }
 }
 

@@ -225,8 +225,9 @@ TEST(ModuleFaultsOverMidi, EachFaultGivesItsWarningAndResult)
         rig.pair.SysEx().SetFault(c.fault);
         rig.log.Clear();
         EXPECT_EQ(c.act(rig), c.result);
-        if (!c.line.isEmpty())
+        if (!c.line.isEmpty()) {
             EXPECT_TRUE(rig.log.Contains(c.line)) << rig.log.Lines().join('\n').toStdString();
+        }
     }
 }
 
