@@ -1,14 +1,24 @@
 #include "link/rtmidi_backend.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
+#include <mutex>
 #include <vector>
+
+#ifdef KJ65_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifdef KJ65_HAVE_JACK
+#include <jack/jack.h>
+#endif
 
 namespace kj65 {
 
 namespace {
 
 constexpr char kApiVariable[] = "KJ65_MIDI_API";
+constexpr char kAlsaSequencerDevice[] = "/dev/snd/seq";
 
 // Errors of the MIDI system are not shown to the user; a probe only wants to know there was one.
 void NoteError(RtMidiError::Type, const std::string& text, void* userData)
@@ -18,6 +28,30 @@ void NoteError(RtMidiError::Type, const std::string& text, void* userData)
 }
 
 void Silence(RtMidiError::Type, const std::string&, void*) {}
+
+#ifdef KJ65_HAVE_ALSA
+void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#ifdef KJ65_HAVE_JACK
+void JackQuiet(const char*) {}
+#endif
+
+// ALSA and JACK print their own messages on standard error ("ALSA lib ...", "Cannot connect to
+// server socket") while a system is tried that does not run; the failure reaches us through
+// RtMidi all the same, so their text only buries the program's own output.
+void QuietSystemLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef KJ65_HAVE_ALSA
+        snd_lib_error_set_handler(&AlsaQuiet);
+#endif
+#ifdef KJ65_HAVE_JACK
+        jack_set_error_function(&JackQuiet);
+        jack_set_info_function(&JackQuiet);
+#endif
+    });
+}
 
 // Whether api starts: objects can be made and ports listed without an error or warning.
 bool ApiStarts(RtMidi::Api api, const std::string& clientName, std::string& why)
@@ -43,10 +77,34 @@ QStringList PortNames(RtMidi* probe, unsigned int count)
     return names;
 }
 
+// RtMidi prints on standard error, before any error callback can be set, when the ALSA sequencer
+// or the JACK server is missing; both are looked for here first.
+bool SystemPresent(RtMidi::Api api, const std::string& clientName, std::string& why)
+{
+    if (api == RtMidi::LINUX_ALSA && !QFileInfo::exists(QLatin1String(kAlsaSequencerDevice))) {
+        why = std::string("no sequencer device ") + kAlsaSequencerDevice;
+        return false;
+    }
+#ifdef KJ65_HAVE_JACK
+    if (api == RtMidi::UNIX_JACK) {
+        jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, nullptr);
+        if (!client) {
+            why = "JACK server not running";
+            return false;
+        }
+        jack_client_close(client);
+    }
+#else
+    Q_UNUSED(clientName);
+#endif
+    return true;
+}
+
 }  // namespace
 
 RtMidiApiChoice ChooseRtMidiApi(const std::string& clientName)
 {
+    QuietSystemLibraries();
     RtMidiApiChoice choice;
     std::vector<RtMidi::Api> candidates;
     const QByteArray wanted = qgetenv(kApiVariable);
@@ -63,7 +121,7 @@ RtMidiApiChoice ChooseRtMidiApi(const std::string& clientName)
         if (api == RtMidi::RTMIDI_DUMMY)
             continue;
         std::string why;
-        if (ApiStarts(api, clientName, why)) {
+        if (SystemPresent(api, clientName, why) && ApiStarts(api, clientName, why)) {
             choice.api = api;
             return choice;
         }
