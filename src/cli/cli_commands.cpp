@@ -146,8 +146,10 @@ int RunSet(Session& s, const QStringList& args)
             ok = link.Ftdi()->FtdiBinarySet(n, v);
             link.Context().mirror.Set(n, quint8(v & 0xFF));
         } else {
+            // Over MIDI the answer is a status frame: SetParam only says that it came.
+            const int refusals = s.RefusalsSeen();
             QString reply;
-            ok = link.SetParam(n, v, kCommandTimeoutMs, reply);
+            ok = link.SetParam(n, v, kCommandTimeoutMs, reply) && s.RefusalsSeen() == refusals;
         }
         if (!ok) {
             s.Err() << "kj65: the module did not accept " << n << '=' << v << '\n';

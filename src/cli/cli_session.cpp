@@ -1,5 +1,6 @@
 #include "cli/cli_session.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace kj65::cli {
@@ -11,6 +12,12 @@ const QString kModuleMarker = QStringLiteral("KJ6");
 // ---- PortPicker -------------------------------------------------------------------------------
 
 bool PortPicker::ChoosePorts(PortChoice& choice)
+{
+    foundNothing_ = !PickPorts(choice);
+    return !foundNothing_;
+}
+
+bool PortPicker::PickPorts(PortChoice& choice)
 {
     if (!options_.serialDevice.isEmpty())
         return PickSerial(choice);
@@ -89,6 +96,8 @@ Session::~Session()
 void Session::WriteLog(const QStringList& lines)
 {
     for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("# Status (SysEx):")))
+            ++refusals_;
         if (log_.device())
             log_ << line << '\n';
         // Faults always reach standard error; with --debug the whole log does.
@@ -98,13 +107,20 @@ void Session::WriteLog(const QStringList& lines)
     err_.flush();
 }
 
+int Session::RefusalsSeen()
+{
+    QCoreApplication::processEvents();  // the log's lines arrive as posted events
+    return refusals_;
+}
+
 bool Session::Connect()
 {
     Link& link = assembly_.GetLink();
     link.Connect(false);  // the picker stands in for the dialog
     if (link.IsConnected())
         return true;
-    err_ << "kj65: the module did not answer\n";
+    if (!picker_.FoundNothing())  // else the picker has said what it searched
+        err_ << "kj65: the module did not answer\n";
     return false;
 }
 

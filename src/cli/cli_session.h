@@ -19,13 +19,17 @@ public:
     PortPicker(const GlobalOptions& options, QTextStream& err) : options_(options), err_(err) {}
     bool ChoosePorts(PortChoice& choice) override;
     void ShowError(const QString& text) override;
+    // Whether it found no ports to choose (and said so).
+    bool FoundNothing() const { return foundNothing_; }
 
 private:
+    bool PickPorts(PortChoice& choice);
     bool PickSerial(PortChoice& choice);
     bool PickMidi(PortChoice& choice, const QString& name);
 
     const GlobalOptions& options_;
     QTextStream& err_;
+    bool foundNothing_ = false;
 };
 
 class Session {
@@ -41,6 +45,9 @@ public:
     const GlobalOptions& Options() const { return options_; }
     QTextStream& Out() { return out_; }
     QTextStream& Err() { return err_; }
+    // Status frames with an error bit seen so far (MIDI): the module refused a command that has
+    // no text reply. Delivers the pending log lines first.
+    int RefusalsSeen();
 
 private:
     void WriteLog(const QStringList& lines);
@@ -52,6 +59,7 @@ private:
     PortPicker picker_;
     QFile logFile_;
     QTextStream log_;
+    int refusals_ = 0;
 };
 
 }  // namespace kj65::cli

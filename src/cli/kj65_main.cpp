@@ -69,7 +69,10 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     AddSerialPath(line.options.serialDevice);
     Session session(line.options, out, err);
-    return command->run(session, line.arguments);
+    const int code = command->run(session, line.arguments);
+    if (code == kUsage)  // an argument the command could not take: its message, then the usage
+        err << UsageLine(*command) << '\n';
+    return code;
 }
 
 }  // namespace
