@@ -18,18 +18,25 @@ function(kj65_add_subsystem name)
   endif()
 endfunction()
 
-# kj65_add_gtest(NAME DIR LIBS ...): every *_test.cpp of DIR in one GoogleTest program.
+# kj65_add_gtest(NAME DIR [SERIAL] LIBS ...): every *_test.cpp of DIR in one GoogleTest program.
+# SERIAL: its tests run alone, for tests that share a system service (the JACK server) whose
+# timing other tests running beside them would disturb.
 function(kj65_add_gtest name dir)
+  cmake_parse_arguments(ARG "SERIAL" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_fixture.h ${dir}/*_fixture.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock kj65_test_main)
+  target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock kj65_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Where the programs are built, for tests that start them.
   target_compile_definitions(${name} PRIVATE KJ65_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial})
 endfunction()
 
 # kj65_add_qtest(FILE LIBS ...): one QtTest program per tst_*.cpp file, run offscreen.

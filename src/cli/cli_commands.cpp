@@ -147,9 +147,9 @@ int RunSet(Session& s, const QStringList& args)
             link.Context().mirror.Set(n, quint8(v & 0xFF));
         } else {
             // Over MIDI the answer is a status frame: SetParam only says that it came.
-            const int refusals = s.RefusalsSeen();
+            link.State().LastStatusErrors = 0;
             QString reply;
-            ok = link.SetParam(n, v, kCommandTimeoutMs, reply) && s.RefusalsSeen() == refusals;
+            ok = link.SetParam(n, v, kCommandTimeoutMs, reply) && link.State().LastStatusErrors == 0;
         }
         if (!ok) {
             s.Err() << "kj65: the module did not accept " << n << '=' << v << '\n';

@@ -1,6 +1,5 @@
 #include "cli/cli_session.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace kj65::cli {
@@ -96,8 +95,6 @@ Session::~Session()
 void Session::WriteLog(const QStringList& lines)
 {
     for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("# Status (SysEx):")))
-            ++refusals_;
         if (log_.device())
             log_ << line << '\n';
         // Faults always reach standard error; with --debug the whole log does.
@@ -105,12 +102,6 @@ void Session::WriteLog(const QStringList& lines)
             err_ << line << '\n';
     }
     err_.flush();
-}
-
-int Session::RefusalsSeen()
-{
-    QCoreApplication::processEvents();  // the log's lines arrive as posted events
-    return refusals_;
 }
 
 bool Session::Connect()

@@ -45,9 +45,6 @@ public:
     const GlobalOptions& Options() const { return options_; }
     QTextStream& Out() { return out_; }
     QTextStream& Err() { return err_; }
-    // Status frames with an error bit seen so far (MIDI): the module refused a command that has
-    // no text reply. Delivers the pending log lines first.
-    int RefusalsSeen();
 
 private:
     void WriteLog(const QStringList& lines);
@@ -59,7 +56,6 @@ private:
     PortPicker picker_;
     QFile logFile_;
     QTextStream log_;
-    int refusals_ = 0;
 };
 
 }  // namespace kj65::cli

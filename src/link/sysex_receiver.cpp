@@ -82,6 +82,7 @@ void SysExReceiver::HandleStatus(const QByteArray& frame)
         return;
     const quint8 s = Byte(frame, kBodyOffset) & 0x7F;
     const int err = s & kStatusErrorMask;
+    ctx_.state.LastStatusErrors.store(err);
     if (err != 0)
         ctx_.LogLine(QStringLiteral("# Status (SysEx): <%1> [%2 ]").arg(err).arg(StatusBitNames(s)));
 }
