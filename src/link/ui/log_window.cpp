@@ -1,5 +1,6 @@
 #include "link/ui/log_window.h"
 
+#include "common/window_settings.h"
 #include "link/link.h"
 
 #include <QPlainTextEdit>
@@ -10,10 +11,8 @@
 namespace kj65 {
 
 namespace {
-const QString kTop = QStringLiteral("LogFormTop");
-const QString kLeft = QStringLiteral("LogFormLeft");
-const QString kHeight = QStringLiteral("LogFormHeight");
-const QString kWidth = QStringLiteral("LogFormWidth");
+const t_GeometryKeys kGeometryKeys{QStringLiteral("LogFormTop"), QStringLiteral("LogFormLeft"),
+                                   QStringLiteral("LogFormHeight"), QStringLiteral("LogFormWidth")};
 constexpr int kPollMs = 10;
 }  // namespace
 
@@ -40,16 +39,7 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     link_.CloseAll();
     if (link_.Midi())
         link_.Midi()->MidiEnumeratePorts();
-    QRect g = geometry();
-    if (settings_.contains(kTop))
-        g.moveTop(settings_.value(kTop).toInt());
-    if (settings_.contains(kLeft))
-        g.moveLeft(settings_.value(kLeft).toInt());
-    if (settings_.contains(kHeight))
-        g.setHeight(settings_.value(kHeight).toInt());
-    if (settings_.contains(kWidth))
-        g.setWidth(settings_.value(kWidth).toInt());
-    setGeometry(g);
+    setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
 
     LinkLog& log = link_.Context().log;
     connect(&log, &LinkLog::linesAppended, this, &TForm2::AppendLines);
@@ -70,11 +60,7 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
 TForm2::~TForm2()
 {
     link_.CloseAll();
-    const QRect g = geometry();
-    settings_.setValue(kTop, g.top());
-    settings_.setValue(kLeft, g.left());
-    settings_.setValue(kHeight, g.height());
-    settings_.setValue(kWidth, g.width());
+    SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.sync();
 }
 

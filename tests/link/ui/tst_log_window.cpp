@@ -84,6 +84,31 @@ private slots:
         QCOMPARE(form.geometry(), QRect(77, designed.top(), designed.width(), 222));
     }
 
+    void garbledSettingsKeepTheDesignedDefault()
+    {
+        QRect designed;
+        {
+            TForm2 form(*link_, *settings_);
+            designed = form.geometry();
+        }
+        const QByteArray garbled[] = {
+            "[General]\nLogFormTop=abc\nLogFormHeight=-5\nLogFormWidth=0\n",  // values no window can use
+            QByteArray("\x01\x02\xff\x00[[[=\n\n", 10),                         // not a settings file at all
+        };
+        for (const QByteArray& bytes : garbled) {
+            settings_.reset();
+            QFile file(dir_->filePath(QStringLiteral("kj65.ini")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            settings_ = std::make_unique<QSettings>(file.fileName(), QSettings::IniFormat);
+            TForm2 form(*link_, *settings_);
+            QCOMPARE(form.geometry(), designed);
+        }
+        TForm2 form(*link_, *settings_);
+        QCOMPARE(Blocks(form.Memo1), kFreshLog);
+    }
+
     void linesFromAnotherThreadArriveInOrder()
     {
         TForm2 form(*link_, *settings_);
