@@ -39,4 +39,19 @@ QStringList FaultNames()
     return names;
 }
 
+QByteArray ApplyByteFault(ModuleFault fault, const QByteArray& bytes, int& counter, char stray)
+{
+    if (fault != ModuleFault::drop && fault != ModuleFault::garbage)
+        return bytes;
+    QByteArray out;
+    for (char b : bytes) {
+        const bool strikes = ++counter % kFaultEvery == 0;
+        if (!(strikes && fault == ModuleFault::drop))
+            out.append(b);
+        if (strikes && fault == ModuleFault::garbage)
+            out.append(stray);
+    }
+    return out;
+}
+
 }  // namespace kj65

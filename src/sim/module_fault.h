@@ -2,6 +2,7 @@
 // Faults the virtual module can be told to show for a whole run, so that every failure path of
 // the host can be driven on purpose.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,13 @@ enum class ModuleFault {
     stall,       // a block the module sends stops half way
     disconnect,  // the module disappears half way through a block it sends
 };
+
+// The drop and garbage faults strike every this many bytes the module sends.
+inline constexpr int kFaultEvery = 50;
+
+// Bytes the module sends, after the drop and garbage faults: every kFaultEvery-th byte (counted
+// across calls in counter) is lost, or followed by stray. Other faults pass the bytes unchanged.
+QByteArray ApplyByteFault(ModuleFault fault, const QByteArray& bytes, int& counter, char stray);
 
 // The name used on the command line ("bad-sum"), and back.
 QString FaultName(ModuleFault fault);

@@ -5,7 +5,6 @@
 namespace kj65 {
 
 namespace {
-constexpr int kFaultEvery = 50;          // drop and garbage faults strike every 50th byte
 constexpr char kGarbage = char(0xA5);
 constexpr int kBlockInHeader = 4;        // 0x55 0xAA sum-low sum-high
 const QByteArray kLineEnd = "\r\n";
@@ -226,17 +225,7 @@ QByteArray SerialModule::OutgoingFrame(QByteArray frame)
 
 QByteArray SerialModule::Binary(const QByteArray& bytes)
 {
-    if (fault_ != ModuleFault::drop && fault_ != ModuleFault::garbage)
-        return bytes;
-    QByteArray out;
-    for (char b : bytes) {
-        const bool strikes = ++binaryCount_ % kFaultEvery == 0;
-        if (!(strikes && fault_ == ModuleFault::drop))
-            out.append(b);
-        if (strikes && fault_ == ModuleFault::garbage)
-            out.append(kGarbage);
-    }
-    return out;
+    return ApplyByteFault(fault_, bytes, binaryCount_, kGarbage);
 }
 
 }  // namespace kj65

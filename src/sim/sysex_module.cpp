@@ -10,7 +10,6 @@ using namespace sysex;
 
 namespace {
 
-constexpr int kFaultEvery = 50;     // drop and garbage faults strike every 50th byte
 constexpr char kGarbage = 0x25;     // a stray data byte: a status byte would end the frame on a wire
 constexpr quint8 kChunkError = UpdateErr;  // a chunk whose check byte does not match
 constexpr int kMaxChunk = VirtualModule::kFlashBlockSize / kChunkSourceBytes - 1;
@@ -288,19 +287,7 @@ void SysExModule::Send(const QByteArray& frame)
 {
     if (!sink_)
         return;
-    if (fault_ != ModuleFault::drop && fault_ != ModuleFault::garbage) {
-        sink_(frame);
-        return;
-    }
-    QByteArray out;
-    for (char b : frame) {
-        const bool strikes = ++faultCount_ % kFaultEvery == 0;
-        if (!(strikes && fault_ == ModuleFault::drop))
-            out.append(b);
-        if (strikes && fault_ == ModuleFault::garbage)
-            out.append(kGarbage);
-    }
-    sink_(out);
+    sink_(ApplyByteFault(fault_, frame, faultCount_, kGarbage));
 }
 
 }  // namespace kj65
