@@ -14,7 +14,7 @@ const QStringList kCommentLines = {
     QStringLiteral("Utilities for KJ6.5 Organ Module"),
     QString(),
     QStringLiteral("Requires KJ6.5 firmware 5.08 and up. "),
-    QStringLiteral("Documentation: the user guide (docs/user-guide.md) and the Help of each window."),
+    QStringLiteral("Documentation: the KJ6.5 Tools user guide (user-guide.md) and the Help of each window."),
 };
 
 QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent)
