@@ -153,6 +153,10 @@ RtMidiBackend::RtMidiBackend(const std::string& clientName) : clientName_(client
         problem_ = QStringLiteral("No MIDI system could start (") + choice.report + QLatin1Char(')');
         return;
     }
+    listIn_ = std::make_unique<RtMidiIn>(api_, clientName_);
+    listIn_->setErrorCallback(&Silence);
+    listOut_ = std::make_unique<RtMidiOut>(api_, clientName_);
+    listOut_->setErrorCallback(&Silence);
 }
 
 RtMidiBackend::~RtMidiBackend()
@@ -167,29 +171,16 @@ QString RtMidiBackend::Name() const
     return api_ == RtMidi::UNSPECIFIED ? QStringLiteral("none") : QString::fromStdString(RtMidi::getApiDisplayName(api_));
 }
 
-// Each listing uses a client of its own that goes away with it: a JACK client that stayed would
-// be woken every period of the server for the whole run.
-template <typename Port>
-QStringList RtMidiBackend::ListPorts() const
+QStringList RtMidiBackend::InputNames() { return listIn_ ? PortNames(listIn_.get(), listIn_->getPortCount()) : QStringList{}; }
+
+QStringList RtMidiBackend::OutputNames()
 {
-    if (api_ == RtMidi::UNSPECIFIED)
-        return {};
-    try {
-        Port lister(api_, clientName_);
-        lister.setErrorCallback(&Silence);
-        return PortNames(&lister, lister.getPortCount());
-    } catch (const RtMidiError&) {
-        return {};
-    }
+    return listOut_ ? PortNames(listOut_.get(), listOut_->getPortCount()) : QStringList{};
 }
-
-QStringList RtMidiBackend::InputNames() { return ListPorts<RtMidiIn>(); }
-
-QStringList RtMidiBackend::OutputNames() { return ListPorts<RtMidiOut>(); }
 
 bool RtMidiBackend::OpenInput(int index, Receive receive)
 {
-    if (api_ == RtMidi::UNSPECIFIED || index < 0 || inputs_.count(index))
+    if (!listIn_ || index < 0 || inputs_.count(index))
         return false;
     auto input = std::make_unique<Input>();
     input->receive = std::move(receive);
@@ -212,7 +203,7 @@ void RtMidiBackend::CloseInput(int index) { inputs_.erase(index); }
 
 bool RtMidiBackend::OpenOutput(int index)
 {
-    if (api_ == RtMidi::UNSPECIFIED || index < 0 || outputs_.count(index))
+    if (!listOut_ || index < 0 || outputs_.count(index))
         return false;
     std::unique_ptr<RtMidiOut> port;
     try {

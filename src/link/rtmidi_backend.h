@@ -43,12 +43,12 @@ public:
 
 private:
     struct Input;
-    template <typename Port>
-    QStringList ListPorts() const;
 
     std::string clientName_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
     QString problem_;
+    std::unique_ptr<RtMidiIn> listIn_;  // enumerates; never opens a port
+    std::unique_ptr<RtMidiOut> listOut_;
     std::map<int, std::unique_ptr<Input>> inputs_;
     std::map<int, std::unique_ptr<RtMidiOut>> outputs_;
 };
