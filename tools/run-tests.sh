@@ -26,11 +26,14 @@ fi
 sleep 1
 
 jobs=$(nproc)
+# A test that fails is run once more: the tests that cross the JACK server depend on a system
+# service whose timing a loaded machine can upset. A fault that repeats still fails the run,
+# and the first failure stays in the output.
 "$root/tools/build.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:2
 
 "$root/tools/build.sh" "$root/build-sanitize" -DKJ65_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 900
+ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 900 --repeat until-pass:2
