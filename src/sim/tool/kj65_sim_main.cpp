@@ -81,8 +81,6 @@ int main(int argc, char** argv)
     if (!pty.Open())
         return Fail(QStringLiteral("cannot open a pseudo-terminal: %1").arg(pty.ErrorText()));
     PtyModuleServer server(pty, serial, wire);
-    std::printf("%s\n", qPrintable(pty.DevicePath()));
-    std::fflush(stdout);
 
     QObject::connect(&server, &PtyModuleServer::disconnected, &app, [&] {
         std::fprintf(stderr, "kj65-sim: disconnected (injected fault)\n");
@@ -108,6 +106,10 @@ int main(int argc, char** argv)
         else
             std::fprintf(stderr, "kj65-sim: no MIDI ports: %s\n", qPrintable(midiPorts.ErrorText()));
     }
+
+    // The path goes out only now: a host that opens it at once finds a module that answers.
+    std::printf("%s\n", qPrintable(pty.DevicePath()));
+    std::fflush(stdout);
 
     const int rc = app.exec();
     if (!statePath.isEmpty() && !module.Save(statePath))
