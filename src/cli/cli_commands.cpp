@@ -1,6 +1,7 @@
 #include "cli/cli_commands.h"
 
 #include "link/board_info.h"
+#include "link/sysex_codec.h"
 
 #include <QSaveFile>
 
@@ -20,15 +21,6 @@ bool ParseNumber(const QString& text, int& value)
     bool ok = false;
     value = text.toInt(&ok, 10);
     return ok;
-}
-
-// A command line may not carry a byte that ends or splits a line or a SysEx frame.
-bool IsSendableText(const QString& text)
-{
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
-            return false;
-    return true;
 }
 
 int UsageError(Session& s, const QString& message)
@@ -162,7 +154,7 @@ int RunSet(Session& s, const QStringList& args)
 int RunSend(Session& s, const QStringList& args)
 {
     const QString line = args.join(QLatin1Char(' '));
-    if (line.isEmpty() || !IsSendableText(line))
+    if (line.isEmpty() || !sysex::IsFrameText(line))
         return UsageError(s, QStringLiteral("a command line must be printable text without line ends"));
     if (!s.Connect())
         return kLinkFailed;

@@ -196,10 +196,13 @@ void MidiSysExTransport::MidiSendStatusRequest() { Send({}, Frame(StatusRequest)
 void MidiSysExTransport::MidiSendDataChunk(const QByteArray& bytes32, int chunk)
 {
     const QByteArray frame = DataChunkFrame(chunk, bytes32);
-    const quint8 check = static_cast<quint8>(frame[frame.size() - 2]);
-    if (open_)
-        Trace(QStringLiteral("* SysEx SendBlock %1 CheckSum %2").arg(chunk).arg(check));
-    Send(QStringLiteral("* SysEx: ") + QString::fromLatin1(frame.toHex(' ').toUpper()), frame);
+    QString trace;  // an upload sends thousands of chunks: the hex text only while debugging
+    if (open_ && ctx_.Debug()) {
+        const quint8 check = static_cast<quint8>(frame[frame.size() - 2]);
+        ctx_.LogLine(QStringLiteral("* SysEx SendBlock %1 CheckSum %2").arg(chunk).arg(check));
+        trace = QStringLiteral("* SysEx: ") + QString::fromLatin1(frame.toHex(' ').toUpper());
+    }
+    Send(trace, frame);
 }
 
 void MidiSysExTransport::MidiSendWriteBlock(int block, int length)

@@ -70,25 +70,31 @@ QByteArray EncodeGroups(const QByteArray& source)
     return out;
 }
 
+QByteArray DecodeBytes(const QByteArray& encoded)
+{
+    QByteArray out;
+    out.reserve(encoded.size());
+    for (int first = 0; first + 1 < encoded.size(); first += kGroupSize) {
+        const int n = std::min<int>(kGroupDataBytes, int(encoded.size()) - first - 1);
+        const quint8 topBits = Byte(encoded, first + n);
+        for (int i = 0; i < n; ++i) {
+            const bool top = topBits & (1 << (n - 1 - i));
+            out.append(char(Byte(encoded, first + i) | (top ? kTopBit : 0)));
+        }
+    }
+    return out;
+}
+
 int DecodeGroups(const QByteArray& frame, int offset, int length, DataBuffer& out)
 {
-    int written = 0;
-    for (int at = offset; written < length && at + kGroupSize <= frame.size(); at += kGroupSize) {
-        const QByteArray group = frame.mid(at, kGroupSize);
-        if (group.contains(char(kEnd)))
+    // Whole groups only, up to the first one that holds F7 or runs past the frame.
+    int groups = 0;
+    for (int at = offset; groups * kGroupDataBytes < length && at + kGroupSize <= frame.size(); at += kGroupSize) {
+        if (QByteArrayView(frame).sliced(at, kGroupSize).contains(char(kEnd)))
             break;
-        const quint8 topBits = Byte(group, kGroupDataBytes);
-        char bytes[kGroupDataBytes];
-        for (int i = 0; i < kGroupDataBytes; ++i) {
-            const bool top = topBits & (1 << (kGroupDataBytes - 1 - i));
-            bytes[i] = char(Byte(group, i) | (top ? kTopBit : 0));
-        }
-        const int n = out.Write(written, bytes, kGroupDataBytes);
-        written += n;
-        if (n < kGroupDataBytes)
-            break;  // the buffer is full
+        ++groups;
     }
-    return written;
+    return out.Write(0, DecodeBytes(frame.mid(offset, groups * kGroupSize)));
 }
 
 quint8 CheckByte(const QByteArray& encoded)

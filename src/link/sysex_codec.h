@@ -85,6 +85,8 @@ bool HasModuleHeader(const QByteArray& frame);
 // Groups of seven bytes (the last may be shorter), each followed by its top bits: the group's
 // first byte gives the highest bit of that byte, its last byte bit 0.
 QByteArray EncodeGroups(const QByteArray& source);
+// Undoes EncodeGroups (a shorter last group included).
+QByteArray DecodeBytes(const QByteArray& encoded);
 // Decodes whole eight-byte groups of frame from offset into the buffer from offset 0 until at
 // least length bytes are written or the groups run out (F7 or the end); never writes past the
 // buffer. Returns the number of bytes written.

@@ -36,19 +36,6 @@ bool PairAt(const QByteArray& body, int i, int& value)
     return true;
 }
 
-// Undoes the group encoding of a data chunk: 37 bytes back to 32.
-QByteArray DecodeChunk(const QByteArray& encoded)
-{
-    QByteArray out;
-    for (int first = 0; first < encoded.size(); first += kGroupSize) {
-        const int n = std::min<int>(kGroupDataBytes, int(encoded.size()) - first - 1);
-        const quint8 topBits = quint8(encoded[first + n]);
-        for (int i = 0; i < n; ++i)
-            out.append(char(quint8(encoded[first + i]) | ((topBits >> (n - 1 - i)) & 1 ? 0x80 : 0)));
-    }
-    return out;
-}
-
 }  // namespace
 
 struct SysExModule::Handler {
@@ -183,14 +170,14 @@ void SysExModule::OnRequestGroup(const QByteArray& body)
         return;
     }
     const int last = std::min(start + count, VirtualModule::kParamCount);
-    for (int first = start; first < last; first += kValueBlockMaxValues) {
-        QList<int> values;
-        for (int p = first; p < std::min(last, first + kValueBlockMaxValues); ++p)
-            values.append(module_.Value(p));
-        Send(ValueBlockFrame(first, values));
-    }
-    if (last <= start)
+    if (last <= start) {
         SendStatus(CmdErr);
+        return;
+    }
+    QList<int> values;
+    for (int p = start; p < last; ++p)
+        values.append(module_.Value(p));
+    SendValueBlocks(start, values);
 }
 
 void SysExModule::OnRequestBlock(ModuleBlock kind, const QByteArray& body)
@@ -240,7 +227,7 @@ void SysExModule::OnDataChunk(const QByteArray& body)
         SendStatus(CmdErr);
         return;
     }
-    chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, DecodeChunk(encoded));
+    chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, DecodeBytes(encoded));
     SendStatus(0);
 }
 
@@ -270,17 +257,17 @@ void SysExModule::SendStatus(quint8 status)
 void SysExModule::SendChangedValues()
 {
     for (const ValueRun& run : module_.TakeChangedValues()) {
-        if (run.values.size() == 1) {
+        if (run.values.size() == 1)
             Send(ValueEventFrame(run.start, run.values.front()));
-            continue;
-        }
-        for (qsizetype i = 0; i < run.values.size(); i += kValueBlockMaxValues) {
-            QList<int> values;
-            for (qsizetype k = i; k < std::min<qsizetype>(run.values.size(), i + kValueBlockMaxValues); ++k)
-                values.append(run.values[k]);
-            Send(ValueBlockFrame(run.start + int(i), values));
-        }
+        else
+            SendValueBlocks(run.start, QList<int>(run.values.begin(), run.values.end()));
     }
+}
+
+void SysExModule::SendValueBlocks(ParamNumber start, const QList<int>& values)
+{
+    for (qsizetype i = 0; i < values.size(); i += kValueBlockMaxValues)
+        Send(ValueBlockFrame(start + int(i), values.mid(i, kValueBlockMaxValues)));
 }
 
 void SysExModule::Send(const QByteArray& frame)

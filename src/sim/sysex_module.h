@@ -58,6 +58,8 @@ private:
     void SendBlock(ModuleBlock kind, int number);
     void SendStatus(quint8 status);
     void SendChangedValues();
+    // Values from start on, as value blocks of at most 122 values.
+    void SendValueBlocks(ParamNumber start, const QList<int>& values);
     // Every frame to the host passes here, where the drop and garbage faults act.
     void Send(const QByteArray& frame);
 

@@ -1,7 +1,7 @@
 #include "apps/ui/program_main.h"
 
 #include "apps/program_options.h"
-#include "apps/termination_signals.h"
+#include "common/termination_signals.h"
 #include "apps/ui/app_shell.h"
 #include "apps/ui/drawbar_picture.h"
 

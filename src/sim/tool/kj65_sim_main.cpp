@@ -2,6 +2,7 @@
 // like the module's FTDI cable (KJ65_SERIAL_PORTS=<path>).
 #include "pty_module_server.h"
 #include "pty_port.h"
+#include "common/termination_signals.h"
 #include "sim/module_fault.h"
 #include "sim/serial_module.h"
 #include "sim/sysex_virtual_ports.h"
@@ -10,17 +11,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimer>
-
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
-constexpr int kSignalCheckMs = 100;
 
 int Fail(const QString& text)
 {
@@ -86,14 +79,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kj65-sim: disconnected (injected fault)\n");
         app.quit();
     });
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    QTimer signalCheck;
-    QObject::connect(&signalCheck, &QTimer::timeout, &app, [&] {
-        if (g_stop)
-            app.quit();
-    });
-    signalCheck.start(kSignalCheckMs);
+    QuitOnTerminationSignals(app);  // the state file is written when the loop ends
 
     // The SysEx side on virtual MIDI ports, when a MIDI system runs; its wire is the real one.
     SysExModule sysex(module);

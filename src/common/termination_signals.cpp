@@ -1,4 +1,4 @@
-#include "apps/termination_signals.h"
+#include "common/termination_signals.h"
 
 #include <QCoreApplication>
 
