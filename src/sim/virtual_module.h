@@ -49,7 +49,7 @@ public:
     static constexpr int kPresetCount = 100;
     static constexpr int kVoicesPerManual = 16;
     static constexpr int kFirstPresetBlock = 800;
-    static constexpr int kFirstCcSetBlock = 900;
+    static constexpr int kFirstCcSetBlock = 928;  // CC set n in block 928 + n, as the update files place them
     static constexpr int kVoiceBlock = 790;
     static constexpr int kUploadBlockSize = 4096;  // "RCB=1" announces one flash block
 
