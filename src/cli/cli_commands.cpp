@@ -92,24 +92,31 @@ int RunInfo(Session& s, const QStringList&)
     return kOk;
 }
 
+// A number the link cannot carry is refused before connecting: over MIDI it travels as a 14-bit
+// pair, and the module knows the parameters 0..9999 only.
+bool ParseParamNumber(const QString& text, int& n)
+{
+    return ParseNumber(text, n) && n >= 0 && n < param::Count;
+}
+
 int RunGet(Session& s, const QStringList& args)
 {
     QList<int> numbers;
     for (const QString& a : args) {
         int n = 0;
-        if (!ParseNumber(a, n) || n < 0)
-            return UsageError(s, QStringLiteral("not a parameter number: %1").arg(a));
+        if (!ParseParamNumber(a, n))
+            return UsageError(s, QStringLiteral("not a parameter number 0..9999: %1").arg(a));
         numbers << n;
     }
     if (!s.Connect())
         return kLinkFailed;
     int result = kOk;
     for (int n : numbers) {
-        QString reply;
-        if (s.GetLink().QueryParam(n, kQueryTimeoutMs, reply)) {
-            s.Out() << n << '=' << reply << '\n';
-        } else {
-            s.Err() << "kj65: no reply to " << n << "?\n";
+        const LinkResult r = s.GetLink().Query(n, kQueryTimeoutMs);
+        if (!r.reply.isEmpty())
+            s.Out() << n << '=' << r.reply << '\n';
+        if (!r) {
+            s.Err() << "kj65: " << n << "? failed: " << r.Describe() << '\n';
             result = kLinkFailed;
         }
     }
@@ -123,28 +130,17 @@ int RunSet(Session& s, const QStringList& args)
         const QStringList parts = a.split(QLatin1Char('='));
         int n = 0;
         int v = 0;
-        if (parts.size() != 2 || !ParseNumber(parts[0], n) || !ParseNumber(parts[1], v) || n < 0)
-            return UsageError(s, QStringLiteral("not an assignment N=V: %1").arg(a));
+        if (parts.size() != 2 || !ParseParamNumber(parts[0], n) || !ParseNumber(parts[1], v))
+            return UsageError(s, QStringLiteral("not an assignment N=V with N in 0..9999: %1").arg(a));
         assignments.append({n, v});
     }
     if (!s.Connect())
         return kLinkFailed;
-    Link& link = s.GetLink();
     int result = kOk;
     for (const auto& [n, v] : assignments) {
-        bool ok = false;
-        if (link.Kind() == LinkKind::FtdiSerial && n >= param::EditPageFirst && n <= param::BinarySetLast) {
-            // The edit page travels as a binary frame with no text reply: its ACK is the answer.
-            ok = link.Ftdi()->FtdiBinarySet(n, v);
-            link.Context().mirror.Set(n, quint8(v & 0xFF));
-        } else {
-            // Over MIDI the answer is a status frame: SetParam only says that it came.
-            link.State().LastStatusErrors = 0;
-            QString reply;
-            ok = link.SetParam(n, v, kCommandTimeoutMs, reply) && link.State().LastStatusErrors == 0;
-        }
-        if (!ok) {
-            s.Err() << "kj65: the module did not accept " << n << '=' << v << '\n';
+        const LinkResult r = s.GetLink().Set(n, v, kCommandTimeoutMs);
+        if (!r) {
+            s.Err() << "kj65: " << n << '=' << v << " failed: " << r.Describe() << '\n';
             result = kLinkFailed;
         }
     }
@@ -158,20 +154,23 @@ int RunSend(Session& s, const QStringList& args)
         return UsageError(s, QStringLiteral("a command line must be printable text without line ends"));
     if (!s.Connect())
         return kLinkFailed;
-    QString reply;
-    const bool ok = s.GetLink().SendCommand(line, kCommandTimeoutMs, reply);
-    s.Out() << reply << '\n';
-    return ok ? kOk : kLinkFailed;
+    const LinkResult r = s.GetLink().Command(line, kCommandTimeoutMs);
+    s.Out() << r.reply << '\n';
+    if (!r) {
+        s.Err() << "kj65: " << line << " failed: " << r.Describe() << '\n';
+        return kLinkFailed;
+    }
+    return kOk;
 }
 
 // The four reads share everything but the call and the length.
-int ReadToFile(Session& s, const std::function<bool(Link&)>& read, int length)
+int ReadToFile(Session& s, const std::function<LinkResult(Link&)>& read, int length)
 {
     if (!s.Connect())
         return kLinkFailed;
     Link& link = s.GetLink();
-    if (!read(link)) {
-        s.Err() << "kj65: the read failed; no file was written\n";
+    if (const LinkResult r = read(link); !r) {
+        s.Err() << "kj65: the read failed (" << r.Describe() << "); no file was written\n";
         return kLinkFailed;
     }
     QSaveFile file(s.Options().outputFile);
@@ -189,17 +188,17 @@ int RunReadBlock(Session& s, const QStringList& args)
     int block = 0;
     if (!ParseNumber(args[0], block) || block < 0 || block > 1023)
         return UsageError(s, QStringLiteral("not a block number 0..1023: %1").arg(args[0]));
-    return ReadToFile(s, [block](Link& l) { return l.ReadFlashBlock(block); }, 512);
+    return ReadToFile(s, [block](Link& l) { return l.Read(t_block_request::flash_block, block); }, 512);
 }
 
 int RunReadEeprom(Session& s, const QStringList&)
 {
-    return ReadToFile(s, [](Link& l) { return l.ReadEeprom(); }, 4096);
+    return ReadToFile(s, [](Link& l) { return l.Read(t_block_request::eeprom); }, 4096);
 }
 
 int RunReadEditPage(Session& s, const QStringList&)
 {
-    return ReadToFile(s, [](Link& l) { return l.ReadEditPages(); }, 512);
+    return ReadToFile(s, [](Link& l) { return l.Read(t_block_request::edit_pages); }, 512);
 }
 
 int RunReadCcSet(Session& s, const QStringList& args)
@@ -207,7 +206,7 @@ int RunReadCcSet(Session& s, const QStringList& args)
     int set = 0;
     if (!ParseNumber(args[0], set) || set < 0 || set > 10)
         return UsageError(s, QStringLiteral("not a CC set number 0..10: %1").arg(args[0]));
-    return ReadToFile(s, [set](Link& l) { return l.ReadCcPages(set); }, 3072);
+    return ReadToFile(s, [set](Link& l) { return l.ReadCcSet(set); }, 3072);
 }
 
 const Command kCommands[] = {

@@ -42,6 +42,8 @@ QByteArray LineBytes(const QString& text)
     return bytes.append(wire::kCR);
 }
 
+LinkResult Closed() { return LinkResult::Failure(Outcome::link_closed, QStringLiteral("the serial device is not open")); }
+
 }  // namespace
 
 FtdiTransport::FtdiTransport(LinkContext& context, QList<SerialDeviceSource*> sources)
@@ -162,17 +164,17 @@ void FtdiTransport::Drain(int timeoutMs)
     }
 }
 
-bool FtdiTransport::WaitAckOrNak(int timeoutMs)
+LinkResult FtdiTransport::WaitAckOrNak(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     quint8 byte = 0;
     while (ReadByteUntil(deadline, byte)) {
         if (byte == quint8(wire::kAck))
-            return true;
+            return LinkResult::Success();
         if (byte == quint8(wire::kNak))
-            return false;
+            return LinkResult::Failure(Outcome::module_error, QStringLiteral("NAK"));
     }
-    return false;
+    return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no ACK or NAK"));
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
@@ -183,15 +185,15 @@ void FtdiTransport::FtdiSendLine(const QString& text)
         Write(LineBytes(text));
 }
 
-bool FtdiTransport::FtdiExchange(const QString& text, int timeoutMs)
+LinkResult FtdiTransport::FtdiExchange(const QString& text, int timeoutMs)
 {
     if (!open_)
-        return false;
+        return Closed();
     FtdiSendLine(text);
     return FtdiAwaitPrompt(timeoutMs);
 }
 
-bool FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
+LinkResult FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
 {
     QString& reply = ctx_.state.lastReplyLine;
     reply.clear();
@@ -202,7 +204,7 @@ bool FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
         if (byte == quint8(wire::kPrompt)) {
             if (Debug())
                 LogLine(reply);
-            return true;
+            return LinkResult::Success(reply);
         }
         if (byte >= wire::kFirstText) {
             line.append(char(byte));
@@ -212,22 +214,26 @@ bool FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
         }
     }
     LogLine(QStringLiteral("### ERROR: Termination Timeout!"));
-    return false;
+    return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no prompt"));
 }
 
 // ---- Value frames -----------------------------------------------------------------------------
 
-bool FtdiTransport::FtdiBinarySet(ParamNumber param, int value)
+LinkResult FtdiTransport::FtdiBinarySet(ParamNumber param, int value)
 {
+    if (!open_)
+        return Closed();
     Write(wire::ValueFrame(wire::kFrameSetValues, param, QByteArray(1, char(value & 0xFF))));
-    const bool acked = WaitAckOrNak(kBinarySetAckMs);
+    const LinkResult acked = WaitAckOrNak(kBinarySetAckMs);
     if (Debug())
         LogLine(QStringLiteral("# BinarySetVal %1=%2").arg(param).arg(value));
     return acked;
 }
 
-void FtdiTransport::FtdiSendValues(ParamNumber start, int count)
+LinkResult FtdiTransport::FtdiSendValues(ParamNumber start, int count)
 {
+    if (!open_)
+        return Closed();
     const int n = wire::FrameCount(quint8(count));
     QByteArray frame = wire::FrameHeader(wire::kFrameSetValues, start, count);
     quint8 sum = wire::Sum8(frame);
@@ -244,7 +250,7 @@ void FtdiTransport::FtdiSendValues(ParamNumber start, int count)
     }
     chunk.append(char(sum));
     Write(chunk);
-    WaitAckOrNak(kSendValuesAckMs);  // the outcome is not reported
+    return WaitAckOrNak(kSendValuesAckMs);
 }
 
 std::optional<FtdiTransport::FrameHeader> FtdiTransport::ReadFrameHeader(int timeoutMs)
@@ -277,16 +283,19 @@ bool FtdiTransport::ReadFrameValues(const FrameHeader& header, int timeoutMs)
     return FtdiReadByte(timeoutMs, carried) && carried == sum;
 }
 
-bool FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
+LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
 {
     if (!open_)
-        return false;
+        return Closed();
+    LinkResult failure = LinkResult::Failure(Outcome::no_reply, QStringLiteral("no value frame"));
     for (int attempt = 0; attempt < kRequestAttempts; ++attempt) {
         if (rxPos_ < rx_.size() || pipe_->WaitForInput(0))
             Drain(kRequestDrainMs);
         Write(wire::RequestFrame(start, count));
-        if (!WaitAckOrNak(kRequestAckMs))
+        if (const LinkResult acked = WaitAckOrNak(kRequestAckMs); !acked) {
+            failure = acked;
             continue;
+        }
         quint8 byte = 0;
         bool esc = false;
         bool nak = false;
@@ -298,26 +307,29 @@ bool FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
         }
         if (nak) {
             LogLine(QStringLiteral("### ERROR: NAK received!"));
+            failure = LinkResult::Failure(Outcome::module_error, QStringLiteral("NAK"));
             continue;
         }
         if (!esc) {
             LogLine(QStringLiteral("### ERROR: Timeout limit reached!"));
+            failure = LinkResult::Failure(Outcome::no_reply, QStringLiteral("no value frame"));
             continue;
         }
         const std::optional<FrameHeader> header = ReadFrameHeader(kFrameByteMs);
         if (header && header->command == quint8(wire::kFrameRequest) && ReadFrameValues(*header, kFrameByteMs))
-            return true;
+            return LinkResult::Success();
+        failure = LinkResult::Failure(Outcome::module_error, QStringLiteral("value frame sum wrong"));
     }
     LogLine(QStringLiteral("### ERROR: Retry count exceeded!"));
-    return false;
+    return failure;
 }
 
 // ---- Data blocks ------------------------------------------------------------------------------
 
-bool FtdiTransport::FtdiSendBlock(int n)
+LinkResult FtdiTransport::FtdiSendBlock(int n)
 {
     if (!open_)
-        return false;
+        return Closed();
     const QByteArray data = ctx_.data.Read(0, n);
     const quint16 sum = wire::Sum16(data.constData(), int(data.size()));
     QByteArray chunk;
@@ -333,14 +345,16 @@ bool FtdiTransport::FtdiSendBlock(int n)
         for (int r = 0; r < kBlockAckReads && !acked; ++r)
             acked = FtdiReadByte(kBlockAckReadMs, byte) && byte == quint8(wire::kAck);
         if (!acked)
-            return false;
+            return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no ACK within the block"));
     }
     Write(chunk);
     return FtdiAwaitPrompt(kBlockPromptMs);
 }
 
-bool FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
+LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
 {
+    if (!open_)
+        return Closed();
     if (Debug())
         LogLine(QStringLiteral("# Get DF Block, Cmd: ") + command);
     FtdiSendLine(command);
@@ -359,7 +373,7 @@ bool FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
     if (!marked || !FtdiReadByte(kBlockByteMs, mark2) || !FtdiReadByte(kBlockByteMs, from) ||
         mark2 != quint8(wire::kBlockMark2) || from != quint8(wire::kBlockFromModule)) {
         LogLine(QStringLiteral("### ERROR: Block Receive failed!"));
-        return false;
+        return LinkResult::Failure(marked ? Outcome::module_error : Outcome::no_reply, QStringLiteral("no data block"));
     }
 
     // A byte that does not come is stored as 0. Once one is missing the module has stopped
@@ -381,9 +395,9 @@ bool FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
     FtdiReadByte(kBlockByteMs, closing);  // read and dropped
     if (!got || quint16((high << 8) | low) != sum) {
         LogLine(QStringLiteral("### ERROR: Checksum failed!"));
-        return false;
+        return LinkResult::Failure(Outcome::module_error, QStringLiteral("block sum wrong"));
     }
-    return true;
+    return LinkResult::Success();
 }
 
 // ---- Poll -------------------------------------------------------------------------------------

@@ -31,18 +31,18 @@ public:
     void FtdiSetLine57600() override;
     bool FtdiSync() override;
     void FtdiClose() override;
-    bool FtdiIsOpen() const override { return open_; }
+    t_port_state FtdiState() const override { return open_ ? t_port_state::open : t_port_state::closed; }
 
     void FtdiWriteByte(quint8 byte) override;
     bool FtdiReadByte(int timeoutMs, quint8& byte) override;
     void FtdiSendLine(const QString& text) override;
-    bool FtdiExchange(const QString& text, int timeoutMs) override;
-    bool FtdiAwaitPrompt(int timeoutMs) override;
-    bool FtdiBinarySet(ParamNumber param, int value) override;
-    void FtdiSendValues(ParamNumber start, int count) override;
-    bool FtdiRequestValues(ParamNumber start, int count) override;
-    bool FtdiSendBlock(int n) override;
-    bool FtdiReceiveBlock(const QString& command, int n) override;
+    LinkResult FtdiExchange(const QString& text, int timeoutMs) override;
+    LinkResult FtdiAwaitPrompt(int timeoutMs) override;
+    LinkResult FtdiBinarySet(ParamNumber param, int value) override;
+    LinkResult FtdiSendValues(ParamNumber start, int count) override;
+    LinkResult FtdiRequestValues(ParamNumber start, int count) override;
+    LinkResult FtdiSendBlock(int n) override;
+    LinkResult FtdiReceiveBlock(const QString& command, int n) override;
     void FtdiPoll() override;
 
     // True while a block read holds the cable; the poll then leaves it alone.
@@ -58,7 +58,7 @@ private:
 
     void Write(const QByteArray& bytes);
     bool ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte);
-    bool WaitAckOrNak(int timeoutMs);
+    LinkResult WaitAckOrNak(int timeoutMs);
     void Drain(int timeoutMs);
     std::optional<FrameHeader> ReadFrameHeader(int timeoutMs);
     bool ReadFrameValues(const FrameHeader& header, int timeoutMs);

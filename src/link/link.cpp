@@ -1,6 +1,7 @@
 #include "link/link.h"
 
 #include "link/event_wait.h"
+#include "link/command_text.h"
 #include "link/reply_parse.h"
 
 namespace kj65 {
@@ -11,7 +12,7 @@ const QString kModuleMarker = QStringLiteral("KJ6");
 constexpr int kShortTimeout = 100;
 constexpr int kReplyTimeout = 200;
 
-QString Query(ParamNumber n) { return QString::number(n) + QLatin1Char('?'); }
+QString QueryText(ParamNumber n) { return QString::number(n) + QLatin1Char('?'); }
 
 bool IsErrorReply(const QString& reply)
 {
@@ -185,14 +186,14 @@ bool Link::VerifyFtdi(int retries)
     for (int r = 0; r <= retries; ++r) {
         synced = ftdi_->FtdiSync();
         if (synced) {
-            SendCommand(Query(param::FirmwareVersion), kReplyTimeout, reply);
+            SendCommand(QueryText(param::FirmwareVersion), kReplyTimeout, reply);
             if (reply.contains(kModuleMarker))
                 return true;
         }
         if (r > 0)
             LogLine(QStringLiteral("# Communication verify, retry #%1").arg(r));
     }
-    SendCommand(Query(param::EepromMagic), kReplyTimeout, reply);
+    SendCommand(QueryText(param::EepromMagic), kReplyTimeout, reply);
     if (synced && ReplyInt(reply) != param::EepromMagicValue)
         ctx_.state.EepromMagicInvalid = true;
     return synced;
@@ -204,10 +205,10 @@ bool Link::VerifyMidi(int retries)
     QString magic;
     for (int r = 0; r <= retries; ++r) {
         midi_->MidiWaitResponse(kShortTimeout, false);
-        SendCommand(Query(param::FirmwareVersion), kReplyTimeout, reply);
+        SendCommand(QueryText(param::FirmwareVersion), kReplyTimeout, reply);
         const bool found = reply.contains(kModuleMarker);
         PumpDelay(kShortTimeout);
-        SendCommand(Query(param::EepromMagic), kReplyTimeout, magic);
+        SendCommand(QueryText(param::EepromMagic), kReplyTimeout, magic);
         if (found) {
             if (ReplyInt(magic) != param::EepromMagicValue) {
                 LogLine(QStringLiteral("# WARNING: EEPROM magic flag invalid."));
@@ -225,7 +226,7 @@ bool Link::VerifyMidi(int retries)
 QString Link::Ask(ParamNumber n, int timeoutMs)
 {
     QString reply;
-    SendCommand(Query(n), timeoutMs, reply);
+    SendCommand(QueryText(n), timeoutMs, reply);
     return reply;
 }
 
@@ -296,7 +297,141 @@ bool Link::ReadBoardInfo()
     return true;
 }
 
-// ---- Exchanges --------------------------------------------------------------------------------
+// ---- Outcomes ---------------------------------------------------------------------------------
+
+LinkResult Link::Closed() const
+{
+    return LinkResult::Failure(Outcome::link_closed, QStringLiteral("no link to the module is open"));
+}
+
+LinkResult Link::JudgeText(LinkResult result) const
+{
+    if (result.Ok() && result.reply.contains(QLatin1String("ERR")))
+        return LinkResult::Failure(Outcome::module_error, result.reply, result.reply);
+    return result;
+}
+
+LinkResult Link::Finish(LinkResult result)
+{
+    NoteDeviceState();
+    return result;
+}
+
+LinkResult Link::Replied(LinkResult result, int traceLongerThan)
+{
+    LogReply(result.reply, traceLongerThan);
+    return Finish(result);
+}
+
+void Link::NoteDeviceState()
+{
+    if (connected_ && Kind() == LinkKind::None)
+        SetConnected(false);
+}
+
+void Link::Poll()
+{
+    if (ftdi_ && ftdi_->FtdiIsOpen())
+        ftdi_->FtdiPoll();
+    NoteDeviceState();
+}
+
+LinkResult Link::Query(ParamNumber n, int timeoutMs)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        return Replied(JudgeText(ftdi_->FtdiExchange(QueryText(n), timeoutMs)), 1);
+    case LinkKind::MidiSysEx: {
+        const LinkResult sent = midi_->MidiRequestParamText(n);
+        if (!sent)
+            return Finish(sent);
+        return Replied(JudgeText(midi_->MidiAwaitAnswer(timeoutMs, false)), 1);
+    }
+    case LinkKind::None:
+        break;
+    }
+    return Closed();
+}
+
+LinkResult Link::Set(ParamNumber n, int value, int timeoutMs)
+{
+    const QString text = QString::number(n) + QLatin1Char('=') + QString::number(value);
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        if (n >= param::EditPageFirst && n <= param::BinarySetLast)
+            return Finish(ftdi_->FtdiBinarySet(n, value));
+        return Finish(JudgeText(ftdi_->FtdiExchange(text, timeoutMs)));
+    case LinkKind::MidiSysEx: {
+        const LinkResult sent = midi_->MidiSetValue(n, value);
+        if (!sent)
+            return Finish(sent);
+        return Finish(JudgeText(midi_->MidiAwaitAnswer(timeoutMs, false)));
+    }
+    case LinkKind::None:
+        break;
+    }
+    return Closed();
+}
+
+LinkResult Link::Command(const QString& text, int timeoutMs)
+{
+    const LinkKind kind = Kind();
+    if (kind == LinkKind::None)
+        return Closed();
+    if (Debug())
+        LogLine(text);
+    if (text.startsWith(QLatin1Char('/')))
+        return LinkResult::Success();  // a comment in a script
+    if (!IsCommandText(text)) {
+        LogLine(QStringLiteral("### ERROR: Command not sent, it holds characters a command line cannot carry: ") +
+                PrintableText(text));
+        return LinkResult::Failure(Outcome::refused, QStringLiteral("the command holds line ends or control characters"));
+    }
+    ctx_.state.ClearReplies();
+    if (kind == LinkKind::FtdiSerial)
+        return Replied(JudgeText(ftdi_->FtdiExchange(text, timeoutMs)), 0);
+    const LinkResult sent = midi_->MidiSendCommandText(text);
+    if (!sent)
+        return Finish(sent);
+    return Replied(JudgeText(midi_->MidiAwaitAnswer(timeoutMs, true)), 0);
+}
+
+LinkResult Link::SendValues(ParamNumber start, int count)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        return Finish(ftdi_->FtdiSendValues(start, count));
+    case LinkKind::MidiSysEx: {
+        const LinkResult sent = midi_->MidiSendGroup(start, count);
+        if (sent.outcome != Outcome::no_reply)
+            return Finish(sent);
+        // The module may still be storing a large group: it gets a second, shorter wait.
+        return Finish(midi_->MidiAwaitAnswer(count * 25 + 150, true));
+    }
+    case LinkKind::None:
+        break;
+    }
+    return Closed();
+}
+
+LinkResult Link::RequestValues(ParamNumber start, int count)
+{
+    switch (Kind()) {
+    case LinkKind::FtdiSerial:
+        return Finish(ftdi_->FtdiRequestValues(start, count));
+    case LinkKind::MidiSysEx: {
+        const LinkResult sent = midi_->MidiRequestGroup(start, count);
+        if (!sent)
+            return Finish(sent);
+        return Finish(midi_->MidiAwaitAnswer(count * 25 + 150, true));
+    }
+    case LinkKind::None:
+        break;
+    }
+    return Closed();
+}
+
+// ---- The described operations -----------------------------------------------------------------
 
 void Link::LogReply(const QString& reply, int longerThan)
 {
@@ -306,53 +441,26 @@ void Link::LogReply(const QString& reply, int longerThan)
 
 bool Link::QueryParam(ParamNumber n, int timeoutMs, QString& reply)
 {
-    reply.clear();
-    bool ok = false;
-    switch (Kind()) {
-    case LinkKind::FtdiSerial:
-        ok = ftdi_->FtdiExchange(Query(n), timeoutMs);
-        reply = ctx_.state.lastReplyLine;
-        break;
-    case LinkKind::MidiSysEx:
-        midi_->MidiRequestParamText(n);
-        ok = midi_->MidiWaitResponse(timeoutMs, false);
-        reply = ctx_.state.LastReplyText();  // after a time-out still the previous text reply
-        break;
-    case LinkKind::None:
-        return false;
-    }
-    LogReply(reply, 1);
-    return ok;
+    const LinkResult r = Query(n, timeoutMs);
+    reply = r.reply;
+    // True when the reply came, whatever it says.
+    return r.outcome == Outcome::ok || (r.outcome == Outcome::module_error && !r.reply.isEmpty());
 }
 
 bool Link::SetParam(ParamNumber n, int value, int timeoutMs, QString& reply)
 {
-    reply.clear();
+    const LinkResult r = Set(n, value, timeoutMs);
+    reply = r.reply;
     const QString text = QString::number(n) + QLatin1Char('=') + QString::number(value);
-    bool ok = false;
-    switch (Kind()) {
-    case LinkKind::FtdiSerial:
-        if (n >= param::EditPageFirst && n <= param::BinarySetLast) {
-            ftdi_->FtdiBinarySet(n, value);  // no text reply exists for a binary set
-        } else {
-            ok = ftdi_->FtdiExchange(text, timeoutMs);
-            reply = ctx_.state.lastReplyLine;
-        }
-        break;
-    case LinkKind::MidiSysEx:
-        midi_->MidiSetValue(n, value);
-        ok = midi_->MidiWaitResponse(timeoutMs, false);
-        reply = ctx_.state.LastReplyText();
-        break;
-    case LinkKind::None:
-        return false;
-    }
     if (IsErrorReply(reply)) {
         LogLine(QStringLiteral("# ERROR on Cmd: ") + text + QStringLiteral(" -> ") + reply);
         return false;
     }
     LogReply(reply, 1);
-    return ok;
+    if (Kind() == LinkKind::FtdiSerial && n >= param::EditPageFirst && n <= param::BinarySetLast)
+        return false;  // a binary set has no text reply to report
+    // That the answer came is what counts here; over MIDI a status frame with error bits too.
+    return r.outcome == Outcome::ok || r.outcome == Outcome::module_error;
 }
 
 void Link::SendLine(const QString& text)
@@ -364,35 +472,30 @@ void Link::SendLine(const QString& text)
         LogLine(text);
     if (text.isEmpty() || text.startsWith(QLatin1Char('/')))
         return;  // a comment in a script
+    if (!IsCommandText(text)) {
+        LogLine(QStringLiteral("### ERROR: Command not sent, it holds characters a command line cannot carry: ") +
+                PrintableText(text));
+        return;
+    }
     if (kind == LinkKind::MidiSysEx)
         midi_->MidiSendCommandText(text);
     else
         ftdi_->FtdiSendLine(text);
+    NoteDeviceState();
 }
 
 bool Link::SendCommand(const QString& text, int timeoutMs, QString& reply)
 {
-    reply.clear();
-    const LinkKind kind = Kind();
-    if (kind == LinkKind::None)
+    if (Kind() == LinkKind::None) {
+        reply.clear();
         return false;
-    if (Debug())
-        LogLine(text);
-    if (text.startsWith(QLatin1Char('/')))
-        return true;
-    ctx_.state.ClearReplies();
-    bool ok = true;
-    if (kind == LinkKind::MidiSysEx) {
-        midi_->MidiSendCommandText(text);
-        midi_->MidiWaitResponse(timeoutMs, true);
-        reply = ctx_.state.LastReplyText();
-    } else {
-        ftdi_->FtdiExchange(text, timeoutMs);  // a missing reply does not fail the command
-        reply = ctx_.state.lastReplyLine;
     }
-    ok = !reply.contains(QLatin1String("ERR"));
-    LogReply(reply, 0);
-    return ok;
+    const LinkResult r = Command(text, timeoutMs);
+    reply = r.reply;
+    // A missing reply does not fail the command; one that was never sent does.
+    if (r.outcome == Outcome::refused || r.outcome == Outcome::link_closed)
+        return false;
+    return !reply.contains(QLatin1String("ERR"));
 }
 
 bool Link::SendCommand(const QString& text, int timeoutMs)
@@ -403,35 +506,9 @@ bool Link::SendCommand(const QString& text, int timeoutMs)
 
 bool Link::SendCommand(const QString& text) { return SendCommand(text, kReplyTimeout); }
 
-void Link::SendParamBlock(ParamNumber start, int count)
-{
-    switch (Kind()) {
-    case LinkKind::FtdiSerial:
-        ftdi_->FtdiSendValues(start, count);
-        break;
-    case LinkKind::MidiSysEx:
-        midi_->MidiSendGroup(start, count);
-        midi_->MidiWaitResponse(count * 25 + 150, true);
-        break;
-    case LinkKind::None:
-        break;
-    }
-}
+void Link::SendParamBlock(ParamNumber start, int count) { SendValues(start, count); }
 
-void Link::RequestParamBlock(ParamNumber start, int count)
-{
-    switch (Kind()) {
-    case LinkKind::FtdiSerial:
-        ftdi_->FtdiRequestValues(start, count);
-        break;
-    case LinkKind::MidiSysEx:
-        midi_->MidiRequestGroup(start, count);
-        midi_->MidiWaitResponse(count * 25 + 150, true);
-        break;
-    case LinkKind::None:
-        break;
-    }
-}
+void Link::RequestParamBlock(ParamNumber start, int count) { RequestValues(start, count); }
 
 void Link::ClearLog()
 {
@@ -441,49 +518,76 @@ void Link::ClearLog()
 
 // ---- Block and page reads ---------------------------------------------------------------------
 
-bool Link::ReadBlock(const QString& ftdiCommand, t_block_request what, int block, int length, int midiWaitMs)
+namespace {
+
+struct BlockRead {
+    t_block_request what;
+    const char* ftdiCommand;  // the flash block read appends its block number
+    int length;
+    int midiWaitMs;
+};
+
+constexpr BlockRead kBlockReads[] = {
+    {t_block_request::flash_block, "8702=", 512, 2000},
+    {t_block_request::eeprom, "8701=0", 4096, 5000},
+    {t_block_request::edit_pages, "8703=0", 512, 5000},
+    {t_block_request::cc_pages, "8704=1", 3072, 5000},
+};
+
+}  // namespace
+
+LinkResult Link::Read(t_block_request what, int block)
 {
+    const BlockRead* read = nullptr;
+    for (const BlockRead& r : kBlockReads)
+        if (r.what == what)
+            read = &r;
     switch (Kind()) {
-    case LinkKind::FtdiSerial:
-        return ftdi_->FtdiReceiveBlock(ftdiCommand, length);
-    case LinkKind::MidiSysEx:
-        midi_->MidiRequestBlock(what, block, length);
-        if (!midi_->MidiWaitResponse(midiWaitMs, true))
-            return false;
-        // A status frame also ends the wait; only the whole block counts as read, so a backup
-        // never saves what the buffer held before.
-        if (midi_->MidiReceivedBlockBytes() < length) {
+    case LinkKind::FtdiSerial: {
+        QString command = QLatin1String(read->ftdiCommand);
+        if (what == t_block_request::flash_block)
+            command += QString::number(block);
+        return Finish(ftdi_->FtdiReceiveBlock(command, read->length));
+    }
+    case LinkKind::MidiSysEx: {
+        const LinkResult sent = midi_->MidiRequestBlock(what, block, read->length);
+        if (!sent)
+            return Finish(sent);
+        const LinkResult answer = midi_->MidiAwaitAnswer(read->midiWaitMs, true);
+        if (!answer)
+            return Finish(answer);
+        // A status frame also answers a block request; only the whole block counts as read, so
+        // a backup never saves what the buffer held before.
+        if (midi_->MidiReceivedBlockBytes() < read->length) {
             LogLine(QStringLiteral("### ERROR: Block Receive failed!"));
-            return false;
+            return Finish(LinkResult::Failure(Outcome::module_error, QStringLiteral("the module sent no data block")));
         }
-        return true;
+        return Finish(LinkResult::Success());
+    }
     case LinkKind::None:
         break;
     }
-    return false;
+    return Closed();
 }
 
-bool Link::ReadFlashBlock(int block)
-{
-    return ReadBlock(QStringLiteral("8702=%1").arg(block), t_block_request::flash_block, block, 512, 2000);
-}
-
-bool Link::ReadEeprom()
-{
-    return ReadBlock(QStringLiteral("8701=0"), t_block_request::eeprom, 0, 4096, 5000);
-}
-
-bool Link::ReadEditPages()
-{
-    return ReadBlock(QStringLiteral("8703=0"), t_block_request::edit_pages, 0, 512, 5000);
-}
-
-bool Link::ReadCcPages(int set)
+LinkResult Link::ReadCcSet(int set)
 {
     if (Kind() == LinkKind::None)
-        return false;
-    SendCommand(QStringLiteral("%1=1").arg(4800 + set), 500);
-    return ReadBlock(QStringLiteral("8704=1"), t_block_request::cc_pages, 0, 3072, 5000);
+        return Closed();
+    // The set is first loaded into the module's temporary CC array; a read after a failed load
+    // would hand out whichever set was loaded before.
+    const LinkResult loaded = Command(QStringLiteral("%1=1").arg(4800 + set), 500);
+    if (!loaded)
+        return loaded;
+    return Read(t_block_request::cc_pages);
 }
+
+bool Link::ReadFlashBlock(int block) { return Read(t_block_request::flash_block, block).Ok(); }
+
+bool Link::ReadEeprom() { return Read(t_block_request::eeprom).Ok(); }
+
+bool Link::ReadEditPages() { return Read(t_block_request::edit_pages).Ok(); }
+
+bool Link::ReadCcPages(int set) { return ReadCcSet(set).Ok(); }
 
 }  // namespace kj65

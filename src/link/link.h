@@ -1,9 +1,12 @@
 #pragma once
 // The command layer: the one connection of a program. Callers name a parameter, a value, a
-// command text and a time-out and get a success flag and the reply, whichever transport is open.
+// command text and a time-out and get the outcome and the reply, whichever transport is open.
+// The bool operations keep the rules the windows were written against and are derived from the
+// outcome operations; new callers use the outcomes.
 
 #include "link/board_info.h"
 #include "link/link_context.h"
+#include "link/link_outcome.h"
 #include "link/link_prompter.h"
 #include "link/link_types.h"
 #include "link/port_choice.h"
@@ -38,6 +41,23 @@ public:
     bool VerifyLink(int retries);
     bool ReadBoardInfo();
 
+    // ---- Outcomes ---------------------------------------------------------------------------
+    // "<n>?": module_error when the reply contains "ERR".
+    LinkResult Query(ParamNumber n, int timeoutMs);
+    // "<n>=<v>": over the serial cable 1000..1384 as a binary frame (ACK or NAK), else a text
+    // line; over MIDI a set-value frame answered by a status frame. module_error for a NAK,
+    // status error bits or a reply containing "ERR".
+    LinkResult Set(ParamNumber n, int value, int timeoutMs);
+    // A command line and its reply; a comment ("/...") is not sent and is ok. Text that would
+    // split the line or the frame is refused. module_error when the reply contains "ERR".
+    LinkResult Command(const QString& text, int timeoutMs);
+    LinkResult SendValues(ParamNumber start, int count);
+    LinkResult RequestValues(ParamNumber start, int count);
+    // One block or page into the data buffer; only the whole block answering this request is ok.
+    LinkResult Read(t_block_request what, int block = 0);
+    LinkResult ReadCcSet(int set);
+
+    // ---- The described operations -----------------------------------------------------------
     bool QueryParam(ParamNumber n, int timeoutMs, QString& reply);
     bool SetParam(ParamNumber n, int value, int timeoutMs, QString& reply);
     void SendLine(const QString& text);
@@ -55,6 +75,9 @@ public:
 
     void LogLine(const QString& text) { ctx_.LogLine(text); }
     void ClearLog();
+    // Picks up what the serial module sends on its own and notices a device that went away.
+    // The log window calls it every 10 ms while the serial link is open.
+    void Poll();
 
     t_BoardInfo BoardInfo;
     t_BoardInfo SavedBoardInfo;  // taken before a full update
@@ -65,13 +88,19 @@ signals:
 private:
     bool Debug() const { return ctx_.Debug(); }
     void SetConnected(bool connected);
+    // After every exchange: a transport whose device failed is no longer open; say so once.
+    void NoteDeviceState();
+    LinkResult Closed() const;
+    LinkResult JudgeText(LinkResult result) const;
+    LinkResult Finish(LinkResult result);
+    // Finish, with the "<-- " trace of a reply longer than traceLongerThan characters.
+    LinkResult Replied(LinkResult result, int traceLongerThan);
     void OpenChosenFtdi();
     void OpenChosenMidi();
     bool VerifyFtdi(int retries);
     bool VerifyMidi(int retries);
     void LogReply(const QString& reply, int longerThan);
     QString Ask(ParamNumber n, int timeoutMs);  // SendCommand("<n>?") with the reply
-    bool ReadBlock(const QString& ftdiCommand, t_block_request what, int block, int length, int midiWaitMs);
 
     LinkContext& ctx_;
     FtdiSerialPort* ftdi_ = nullptr;

@@ -1,5 +1,6 @@
 #include "link/midi_sysex_transport.h"
 
+#include "link/command_text.h"
 #include "link/sysex_codec.h"
 
 namespace kj65 {
@@ -25,15 +26,6 @@ constexpr BlockRequest kBlockRequests[] = {
     {t_block_request::cc_pages, RequestCcPages, "* SysEx RequMidiCCpages"},
 };
 
-// Control characters shown as "?" so that the refusal line itself stays one clean line.
-QString Printable(const QString& text)
-{
-    QString shown = text;
-    for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char('?');
-    return shown;
-}
 
 }  // namespace
 
@@ -108,16 +100,25 @@ void MidiSysExTransport::Trace(const QString& text) const
         ctx_.LogLine(text);
 }
 
-void MidiSysExTransport::Send(const QString& trace, const QByteArray& frame, bool clearsResponse)
+LinkResult MidiSysExTransport::Refused(const QString& why) const
+{
+    return LinkResult::Failure(open_ ? Outcome::refused : Outcome::link_closed, why);
+}
+
+LinkResult MidiSysExTransport::Send(const QString& trace, const QByteArray& frame, bool clearsResponse)
 {
     if (!open_)
-        return;
+        return Refused(QStringLiteral("the MIDI ports are not open"));
     if (!trace.isEmpty())
         Trace(trace);
-    if (clearsResponse)
+    if (clearsResponse) {
         response_.Clear();
+        ctx_.state.LastStatusErrors = 0;
+        ctx_.state.SetLastReplyText({});
+    }
     QMutexLocker lock(&sendLock_);
     output_.SendSysEx(outputIndex_, frame);
+    return LinkResult::Success();
 }
 
 bool MidiSysExTransport::PairFits(ParamNumber n) const
@@ -128,56 +129,60 @@ bool MidiSysExTransport::PairFits(ParamNumber n) const
     return false;
 }
 
-void MidiSysExTransport::MidiSendCommandText(const QString& text)
+LinkResult MidiSysExTransport::MidiSendCommandText(const QString& text)
 {
-    if (!text.contains(QLatin1Char('='))) {
-        MidiRequestParamText(QueriedNumber(text));
-        return;
-    }
+    if (!text.contains(QLatin1Char('=')))
+        return MidiRequestParamText(QueriedNumber(text));
     if (!IsFrameText(text)) {
         // One byte per character: 80 and above would break the frame, control bytes the module's parser.
         ctx_.LogLine(QStringLiteral("### ERROR: Command not sent, characters outside the SysEx text range: ") +
-                     Printable(text));
-        return;
+                     PrintableText(text));
+        return Refused(QStringLiteral("characters outside the SysEx text range"));
     }
-    Send(QStringLiteral("* SysEx CmdString ") + text, CommandStringFrame(text.toLatin1()));
+    return Send(QStringLiteral("* SysEx CmdString ") + text, CommandStringFrame(text.toLatin1()));
 }
 
-void MidiSysExTransport::MidiRequestParamText(ParamNumber n)
+LinkResult MidiSysExTransport::MidiRequestParamText(ParamNumber n)
 {
-    if (PairFits(n))
-        Send(QStringLiteral("* SysEx RequParamText %1").arg(n), RequestParamTextFrame(n));
+    if (!PairFits(n))
+        return Refused(QStringLiteral("parameter number %1 does not fit a SysEx frame").arg(n));
+    return Send(QStringLiteral("* SysEx RequParamText %1").arg(n), RequestParamTextFrame(n));
 }
 
-void MidiSysExTransport::MidiSetValue(ParamNumber n, int value)
+LinkResult MidiSysExTransport::MidiSetValue(ParamNumber n, int value)
 {
-    if (PairFits(n))
-        Send(QStringLiteral("* SysEx SetVal %1 to %2").arg(n).arg(value), SetValueFrame(n, value));
+    if (!PairFits(n))
+        return Refused(QStringLiteral("parameter number %1 does not fit a SysEx frame").arg(n));
+    return Send(QStringLiteral("* SysEx SetVal %1 to %2").arg(n).arg(value), SetValueFrame(n, value));
 }
 
-void MidiSysExTransport::MidiSendGroup(ParamNumber start, int count)
+LinkResult MidiSysExTransport::MidiSendGroup(ParamNumber start, int count)
 {
     if (!open_ || count < 0)
-        return;
+        return Refused(QStringLiteral("no group to send"));
     const int n = count == 0 ? kGroupMax : count;
     if (!PairFits(start) || !PairFits(start + n - 1))
-        return;
+        return Refused(QStringLiteral("parameter numbers do not fit a SysEx frame"));
     QList<int> values;
     values.reserve(n);
     for (int i = 0; i < n; ++i)
         values.append(ctx_.mirror.SourceValue(start + i));
-    Send(QStringLiteral("* SysEx RequGroup, Start: %1, Count: %2").arg(start).arg(n), SendGroupFrame(start, values));
-    MidiWaitResponse(count * 50 + 100, true);
+    const LinkResult sent =
+        Send(QStringLiteral("* SysEx RequGroup, Start: %1, Count: %2").arg(start).arg(n), SendGroupFrame(start, values));
+    if (!sent)
+        return sent;
+    return MidiAwaitAnswer(count * 50 + 100, true);
 }
 
-void MidiSysExTransport::MidiRequestGroup(ParamNumber start, int count)
+LinkResult MidiSysExTransport::MidiRequestGroup(ParamNumber start, int count)
 {
-    if (count > 0 && PairFits(start))
-        Send(QStringLiteral("* SysEx RequGroup, Start: %1, Count: %2").arg(start).arg(count),
+    if (count <= 0 || !PairFits(start))
+        return Refused(QStringLiteral("no group to request"));
+    return Send(QStringLiteral("* SysEx RequGroup, Start: %1, Count: %2").arg(start).arg(count),
              RequestGroupFrame(start, count));
 }
 
-void MidiSysExTransport::MidiRequestBlock(t_block_request what, int block, int length)
+LinkResult MidiSysExTransport::MidiRequestBlock(t_block_request what, int block, int length)
 {
     receiver_.ForgetBlock();
     for (const BlockRequest& r : kBlockRequests) {
@@ -186,14 +191,14 @@ void MidiSysExTransport::MidiRequestBlock(t_block_request what, int block, int l
         QString trace = QLatin1String(r.trace);
         if (what == t_block_request::flash_block)
             trace += QString::number(block);
-        Send(trace, BlockRequestFrame(r.command, block, length));
-        return;
+        return Send(trace, BlockRequestFrame(r.command, block, length));
     }
+    return Refused(QStringLiteral("no such block"));
 }
 
-void MidiSysExTransport::MidiSendStatusRequest() { Send({}, Frame(StatusRequest), false); }
+LinkResult MidiSysExTransport::MidiSendStatusRequest() { return Send({}, Frame(StatusRequest), false); }
 
-void MidiSysExTransport::MidiSendDataChunk(const QByteArray& bytes32, int chunk)
+LinkResult MidiSysExTransport::MidiSendDataChunk(const QByteArray& bytes32, int chunk)
 {
     const QByteArray frame = DataChunkFrame(chunk, bytes32);
     QString trace;  // an upload sends thousands of chunks: the hex text only while debugging
@@ -202,12 +207,12 @@ void MidiSysExTransport::MidiSendDataChunk(const QByteArray& bytes32, int chunk)
         ctx_.LogLine(QStringLiteral("* SysEx SendBlock %1 CheckSum %2").arg(chunk).arg(check));
         trace = QStringLiteral("* SysEx: ") + QString::fromLatin1(frame.toHex(' ').toUpper());
     }
-    Send(trace, frame);
+    return Send(trace, frame);
 }
 
-void MidiSysExTransport::MidiSendWriteBlock(int block, int length)
+LinkResult MidiSysExTransport::MidiSendWriteBlock(int block, int length)
 {
-    Send(QStringLiteral("* SysEx Writeblock %1 len %2").arg(block).arg(length), WriteBlockFrame(block, length));
+    return Send(QStringLiteral("* SysEx Writeblock %1 len %2").arg(block).arg(length), WriteBlockFrame(block, length));
 }
 
 void MidiSysExTransport::MidiSendNote(int channel, int note, int velocity)
@@ -221,13 +226,19 @@ void MidiSysExTransport::MidiSendNote(int channel, int note, int velocity)
 
 // ---- Waiting ----------------------------------------------------------------------------------
 
-bool MidiSysExTransport::MidiWaitResponse(int timeoutMs, bool warn)
+LinkResult MidiSysExTransport::MidiAwaitAnswer(int timeoutMs, bool warn)
 {
     QMutexLocker lock(&waitLock_);
+    if (!open_)
+        return Refused(QStringLiteral("the MIDI ports are not open"));
     const bool responded = response_.Wait(timeoutMs);
     if (warn && !responded)
         ctx_.LogLine(QStringLiteral("### WARNING: SysEx Response Timeout!"));
-    return responded;
+    if (!responded)
+        return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no SysEx answer"));
+    if (const int errors = ctx_.state.LastStatusErrors.load(); errors != 0)
+        return LinkResult::Failure(Outcome::module_error, QStringLiteral("status%1").arg(StatusBitNames(quint8(errors))));
+    return LinkResult::Success(ctx_.state.LastReplyText());
 }
 
 }  // namespace kj65

@@ -27,21 +27,21 @@ public:
     void MidiOpen(const PortChoice& choice) override;
     void MidiMarkClosed() override { open_ = false; }
     void MidiClose() override;
-    bool MidiIsOpen() const override { return open_; }
+    t_port_state MidiState() const override { return open_ ? t_port_state::open : t_port_state::closed; }
 
-    void MidiSendCommandText(const QString& text) override;
-    void MidiRequestParamText(ParamNumber n) override;
-    void MidiSetValue(ParamNumber n, int value) override;
-    void MidiSendGroup(ParamNumber start, int count) override;
-    void MidiRequestGroup(ParamNumber start, int count) override;
-    void MidiRequestBlock(t_block_request what, int block, int length) override;
+    LinkResult MidiSendCommandText(const QString& text) override;
+    LinkResult MidiRequestParamText(ParamNumber n) override;
+    LinkResult MidiSetValue(ParamNumber n, int value) override;
+    LinkResult MidiSendGroup(ParamNumber start, int count) override;
+    LinkResult MidiRequestGroup(ParamNumber start, int count) override;
+    LinkResult MidiRequestBlock(t_block_request what, int block, int length) override;
     int MidiReceivedBlockBytes() const override { return receiver_.ReceivedBlockBytes(); }
-    void MidiSendStatusRequest() override;
-    void MidiSendDataChunk(const QByteArray& bytes32, int chunk) override;
-    void MidiSendWriteBlock(int block, int length) override;
+    LinkResult MidiSendStatusRequest() override;
+    LinkResult MidiSendDataChunk(const QByteArray& bytes32, int chunk) override;
+    LinkResult MidiSendWriteBlock(int block, int length) override;
     void MidiSendNote(int channel, int note, int velocity) override;
 
-    bool MidiWaitResponse(int timeoutMs, bool warn) override;
+    LinkResult MidiAwaitAnswer(int timeoutMs, bool warn) override;
 
     // The opened ports, -1 when none.
     int OpenedInput() const { return inputIndex_; }
@@ -50,10 +50,11 @@ public:
 private:
     void InstallHandlers(const QString& inputName);
     // When open: traces (debug switch on), clears the response flag and sends the frame.
-    void Send(const QString& trace, const QByteArray& frame, bool clearsResponse = true);
+    LinkResult Send(const QString& trace, const QByteArray& frame, bool clearsResponse = true);
     void Trace(const QString& text) const;
     // False, with a log line, when a parameter number does not fit a pair.
     bool PairFits(ParamNumber n) const;
+    LinkResult Refused(const QString& why) const;
 
     LinkContext& ctx_;
     TMidiInput input_;

@@ -2,7 +2,10 @@
 // The two transports as the command layer drives them. The serial one speaks the FTDI line
 // protocol, the MIDI one SysEx frames; both write replies into LinkState and received values
 // into ParamMirror of their LinkContext. All calls come from the user-interface thread.
+// Every exchange ends in a LinkResult whose reply is only what that exchange received; a device
+// that fails while open is reported once in the log and its transport is then in state failed.
 
+#include "link/link_outcome.h"
 #include "link/link_types.h"
 #include "link/port_choice.h"
 
@@ -23,21 +26,25 @@ public:
     // Drains the input, sends CR and waits for the prompt.
     virtual bool FtdiSync() = 0;
     virtual void FtdiClose() = 0;
-    virtual bool FtdiIsOpen() const = 0;
+    virtual t_port_state FtdiState() const = 0;
+    bool FtdiIsOpen() const { return FtdiState() == t_port_state::open; }
 
     virtual void FtdiWriteByte(quint8 byte) = 0;
     virtual bool FtdiReadByte(int timeoutMs, quint8& byte) = 0;
     virtual void FtdiSendLine(const QString& text) = 0;
-    // Sends a line and waits for the prompt; the last reply line lands in lastReplyLine.
-    virtual bool FtdiExchange(const QString& text, int timeoutMs) = 0;
-    virtual bool FtdiAwaitPrompt(int timeoutMs) = 0;
-    virtual bool FtdiBinarySet(ParamNumber param, int value) = 0;
-    virtual void FtdiSendValues(ParamNumber start, int count) = 0;
-    virtual bool FtdiRequestValues(ParamNumber start, int count) = 0;
+    // Sends a line and waits for the prompt: ok with the last reply line (also in
+    // lastReplyLine), no_reply after the time-out, link_closed when the device is not open.
+    virtual LinkResult FtdiExchange(const QString& text, int timeoutMs) = 0;
+    virtual LinkResult FtdiAwaitPrompt(int timeoutMs) = 0;
+    // ok on ACK, module_error on NAK, no_reply when neither came.
+    virtual LinkResult FtdiBinarySet(ParamNumber param, int value) = 0;
+    virtual LinkResult FtdiSendValues(ParamNumber start, int count) = 0;
+    virtual LinkResult FtdiRequestValues(ParamNumber start, int count) = 0;
     // Sends n bytes of the data buffer as a data block.
-    virtual bool FtdiSendBlock(int n) = 0;
-    // Sends command, receives a data block of n bytes into the data buffer.
-    virtual bool FtdiReceiveBlock(const QString& command, int n) = 0;
+    virtual LinkResult FtdiSendBlock(int n) = 0;
+    // Sends command, receives a data block of n bytes into the data buffer; module_error for a
+    // wrong block mark or sum.
+    virtual LinkResult FtdiReceiveBlock(const QString& command, int n) = 0;
     // Picks up what the module sends on its own (the log window calls it every 10 ms).
     virtual void FtdiPoll() = 0;
 };
@@ -58,26 +65,38 @@ public:
     // Forgets that the ports are open without closing them (Connect re-enumerates after it).
     virtual void MidiMarkClosed() = 0;
     virtual void MidiClose() = 0;
-    virtual bool MidiIsOpen() const = 0;
+    virtual t_port_state MidiState() const = 0;
+    bool MidiIsOpen() const { return MidiState() == t_port_state::open; }
 
-    // Command frames; each sender clears the response flag (the status request excepted).
-    virtual void MidiSendCommandText(const QString& text) = 0;  // 03, or 17 without "="
-    virtual void MidiRequestParamText(ParamNumber n) = 0;       // 17
-    virtual void MidiSetValue(ParamNumber n, int value) = 0;    // 07
-    // 07 with count values, then its own wait of count * 50 + 100 ms.
-    virtual void MidiSendGroup(ParamNumber start, int count) = 0;
-    virtual void MidiRequestGroup(ParamNumber start, int count) = 0;  // 09
-    // Forgets any earlier block, then asks for one.
-    virtual void MidiRequestBlock(t_block_request what, int block, int length) = 0;
-    // Bytes the data frame answering the last block request delivered; -1 while none came.
+    // Request frames. Each starts a new exchange: it forgets every answer, text and block of the
+    // earlier ones, then sends, and says whether the frame went out: ok, refused (with a log
+    // line; nothing sent) or link_closed. MidiAwaitAnswer then waits for this exchange's answer.
+    virtual LinkResult MidiSendCommandText(const QString& text) = 0;  // 03, or 17 without "="
+    virtual LinkResult MidiRequestParamText(ParamNumber n) = 0;       // 17
+    virtual LinkResult MidiSetValue(ParamNumber n, int value) = 0;    // 07
+    // 07 with count values, then its own wait of count * 50 + 100 ms: the result of that wait.
+    virtual LinkResult MidiSendGroup(ParamNumber start, int count) = 0;
+    virtual LinkResult MidiRequestGroup(ParamNumber start, int count) = 0;  // 09
+    virtual LinkResult MidiRequestBlock(t_block_request what, int block, int length) = 0;
+    // Bytes the data frame answering the current block request delivered; -1 while none came.
     virtual int MidiReceivedBlockBytes() const = 0;
-    virtual void MidiSendStatusRequest() = 0;  // 01
-    virtual void MidiSendDataChunk(const QByteArray& bytes32, int chunk) = 0;  // 20
-    virtual void MidiSendWriteBlock(int block, int length) = 0;                  // 21
+    // 01: asks for the status again; answered by a status frame, like a data chunk.
+    virtual LinkResult MidiSendStatusRequest() = 0;
+    virtual LinkResult MidiSendDataChunk(const QByteArray& bytes32, int chunk) = 0;  // 20
+    virtual LinkResult MidiSendWriteBlock(int block, int length) = 0;                  // 21
     virtual void MidiSendNote(int channel, int note, int velocity) = 0;
 
-    // Runs the event loop until any frame from the module arrived or timeoutMs passed.
-    virtual bool MidiWaitResponse(int timeoutMs, bool warn) = 0;
+    // Runs the event loop until the frame answering the current exchange arrived or timeoutMs
+    // passed: ok (reply: the text of a text answer), module_error (a status frame with error
+    // bits), no_reply (with the time-out warning when warn) or link_closed (the port vanished).
+    // Frames that answer nothing waiting (late, foreign) never end the wait.
+    virtual LinkResult MidiAwaitAnswer(int timeoutMs, bool warn) = 0;
+    // Whether an answer came, error or not (the described wait).
+    bool MidiWaitResponse(int timeoutMs, bool warn)
+    {
+        const Outcome o = MidiAwaitAnswer(timeoutMs, warn).outcome;
+        return o == Outcome::ok || o == Outcome::module_error;
+    }
 };
 
 }  // namespace kj65

@@ -184,7 +184,7 @@ bool SetText(Link& l, FtdiTransport&)
     QString reply;
     return l.SetParam(1400, 1, 200, reply);
 }
-bool Request(Link&, FtdiTransport& f) { return f.FtdiRequestValues(1000, 16); }
+bool Request(Link&, FtdiTransport& f) { return f.FtdiRequestValues(1000, 16).Ok(); }
 bool Eeprom(Link& l, FtdiTransport&) { return l.ReadEeprom(); }
 bool Flash(Link& l, FtdiTransport&) { return l.ReadFlashBlock(800); }
 

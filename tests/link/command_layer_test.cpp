@@ -105,7 +105,7 @@ TEST(CommandLayer, SendCommandFailsOnlyOnErr)
     EXPECT_TRUE(f.log.contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
 }
 
-TEST(CommandLayer, MidiQueryKeepsThePreviousTextAfterATimeout)
+TEST(CommandLayer, MidiQueryAfterATimeoutHasNoReplyOfAnEarlierOne)
 {
     LinkFixture f;
     f.OpenMidi();
@@ -114,7 +114,8 @@ TEST(CommandLayer, MidiQueryKeepsThePreviousTextAfterATimeout)
     EXPECT_TRUE(f.link.QueryParam(254, 100, reply));
     EXPECT_EQ(reply, QStringLiteral("5.625 KJ6"));
     EXPECT_FALSE(f.link.QueryParam(3, 100, reply));
-    EXPECT_EQ(reply, QStringLiteral("5.625 KJ6"));
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_EQ(f.link.Query(3, 100).outcome, Outcome::no_reply);
     EXPECT_FALSE(f.log.contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
 }
 
@@ -151,8 +152,12 @@ TEST(CommandLayer, CcPagesAreSelectedBeforeTheyAreRead)
     LinkFixture f;
     f.OpenFtdi();
     f.ftdi.replies = {{"8704=1", "block"}};
+    // Without the set loaded the read would hand out whichever set was loaded before.
+    EXPECT_FALSE(f.link.ReadCcPages(0));
+    EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1"}));
+    f.ftdi.replies.insert(QStringLiteral("4800=1"), QStringLiteral("OK"));
     EXPECT_TRUE(f.link.ReadCcPages(0));
-    EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1", "8704=1"}));
+    EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1", "4800=1", "8704=1"}));
     EXPECT_FALSE(f.link.ReadFlashBlock(800));
     EXPECT_EQ(f.ftdi.sentLines.last(), QStringLiteral("8702=800"));
 }

@@ -9,6 +9,12 @@
 
 namespace kj65::test {
 
+// ok, or no reply.
+inline LinkResult Answered(bool answered)
+{
+    return answered ? LinkResult::Success() : LinkResult::Failure(Outcome::no_reply, QStringLiteral("silent"));
+}
+
 // The module's answers: command text ("254?", "9995=1") to reply text; missing means silence.
 using Script = QMap<QString, QString>;
 
@@ -34,33 +40,34 @@ public:
     void FtdiSetLine57600() override {}
     bool FtdiSync() override { return open && syncWorks; }
     void FtdiClose() override { open = false; }
-    bool FtdiIsOpen() const override { return open; }
+    t_port_state FtdiState() const override { return open ? t_port_state::open : t_port_state::closed; }
     void FtdiWriteByte(quint8) override {}
     bool FtdiReadByte(int, quint8&) override { return false; }
     void FtdiSendLine(const QString& text) override { sentLines << text; }
-    bool FtdiExchange(const QString& text, int) override
+    LinkResult FtdiExchange(const QString& text, int) override
     {
         sentLines << text;
         ctx_.state.lastReplyLine.clear();
         if (!syncWorks || !replies.contains(text))
-            return false;
+            return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no prompt"));
         ctx_.state.lastReplyLine = replies.value(text);
-        return true;
+        return LinkResult::Success(ctx_.state.lastReplyLine);
     }
-    bool FtdiAwaitPrompt(int) override { return syncWorks; }
-    bool FtdiBinarySet(ParamNumber p, int v) override
+    LinkResult FtdiAwaitPrompt(int) override { return Answered(syncWorks); }
+    LinkResult FtdiBinarySet(ParamNumber p, int v) override
     {
         binarySets.append({p, v});
-        return true;
+        return binaryAnswer;
     }
-    void FtdiSendValues(ParamNumber, int) override {}
-    bool FtdiRequestValues(ParamNumber, int) override { return false; }
-    bool FtdiSendBlock(int) override { return false; }
-    bool FtdiReceiveBlock(const QString& command, int) override
+    LinkResult FtdiSendValues(ParamNumber, int) override { return Answered(false); }
+    LinkResult FtdiRequestValues(ParamNumber, int) override { return Answered(false); }
+    LinkResult FtdiSendBlock(int) override { return Answered(false); }
+    LinkResult FtdiReceiveBlock(const QString& command, int) override
     {
         sentLines << command;
-        return replies.contains(command);
+        return Answered(replies.contains(command));
     }
+    LinkResult binaryAnswer = LinkResult::Success();  // what the module answers a binary set
     void FtdiPoll() override {}
 
 private:
@@ -93,44 +100,62 @@ public:
     }
     void MidiMarkClosed() override { open = false; }
     void MidiClose() override { open = false; }
-    bool MidiIsOpen() const override { return open; }
-    void MidiSendCommandText(const QString& text) override { Answer(QStringLiteral("cmd ") + text, text); }
-    void MidiRequestParamText(ParamNumber n) override
+    t_port_state MidiState() const override { return open ? t_port_state::open : t_port_state::closed; }
+    LinkResult MidiSendCommandText(const QString& text) override { return Answer(QStringLiteral("cmd ") + text, text); }
+    LinkResult MidiRequestParamText(ParamNumber n) override
     {
-        Answer(QStringLiteral("text %1").arg(n), QString::number(n) + QLatin1Char('?'));
+        return Answer(QStringLiteral("text %1").arg(n), QString::number(n) + QLatin1Char('?'));
     }
-    void MidiSetValue(ParamNumber n, int v) override
+    LinkResult MidiSetValue(ParamNumber n, int v) override
     {
         frames << QStringLiteral("set %1=%2").arg(n).arg(v);
-        responded = true;  // a status frame answers every set
+        answer = statusErrors ? LinkResult::Failure(Outcome::module_error, QStringLiteral("CmdErr"))
+                              : LinkResult::Success();  // a status frame answers every set
+        return LinkResult::Success();
     }
-    void MidiSendGroup(ParamNumber start, int count) override { frames << QStringLiteral("group %1,%2").arg(start).arg(count); }
-    void MidiRequestGroup(ParamNumber start, int count) override { frames << QStringLiteral("request %1,%2").arg(start).arg(count); }
-    void MidiRequestBlock(t_block_request, int block, int length) override
+    LinkResult MidiSendGroup(ParamNumber start, int count) override
+    {
+        frames << QStringLiteral("group %1,%2").arg(start).arg(count);
+        return NoAnswer();
+    }
+    LinkResult MidiRequestGroup(ParamNumber start, int count) override
+    {
+        frames << QStringLiteral("request %1,%2").arg(start).arg(count);
+        NoAnswer();
+        return LinkResult::Success();
+    }
+    LinkResult MidiRequestBlock(t_block_request, int block, int length) override
     {
         frames << QStringLiteral("block %1,%2").arg(block).arg(length);
-        responded = blockBytes >= 0 || statusOnly;
+        answer = Answered(blockBytes >= 0 || statusOnly);
+        return LinkResult::Success();
     }
     int MidiReceivedBlockBytes() const override { return blockBytes; }
-    void MidiSendStatusRequest() override {}
-    void MidiSendDataChunk(const QByteArray&, int) override {}
-    void MidiSendWriteBlock(int, int) override {}
+    LinkResult MidiSendStatusRequest() override { return LinkResult::Success(); }
+    LinkResult MidiSendDataChunk(const QByteArray&, int) override { return LinkResult::Success(); }
+    LinkResult MidiSendWriteBlock(int, int) override { return LinkResult::Success(); }
     void MidiSendNote(int, int, int) override {}
-    bool MidiWaitResponse(int, bool warn) override
+    LinkResult MidiAwaitAnswer(int, bool warn) override
     {
-        if (!responded && warn)
+        if (answer.outcome == Outcome::no_reply && warn)
             ctx_.LogLine(QStringLiteral("### WARNING: SysEx Response Timeout!"));
-        return responded;
+        return answer;
     }
+    int statusErrors = 0;  // error bits of the status frame that answers a set
 
 private:
-    void Answer(const QString& trace, const QString& key)
+    LinkResult Answer(const QString& trace, const QString& key)
     {
         frames << trace;
-        responded = replies.contains(key);
-        if (responded)
-            ctx_.state.SetLastReplyText(replies.value(key));
+        answer = replies.contains(key) ? LinkResult::Success(replies.value(key)) : Answered(false);
+        return LinkResult::Success();
     }
+    LinkResult NoAnswer()
+    {
+        answer = Answered(false);
+        return answer;
+    }
+    LinkResult answer = Answered(false);  // what the next wait returns
 
     LinkContext& ctx_;
 };

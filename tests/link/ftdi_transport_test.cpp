@@ -157,7 +157,7 @@ TEST_F(FtdiTransportTest, ReceivedBlockSumComesHighByteFirst)
         AnswerAll({});
         pipe->pending = QByteArray("\x55\xAA\x02", 3) + data + (swapped ? lo : hi) + (swapped ? hi : lo) + '>';
         pipe->writes.clear();
-        EXPECT_EQ(ftdi.FtdiReceiveBlock("8702=1", 512), !swapped);
+        EXPECT_EQ(ftdi.FtdiReceiveBlock("8702=1", 512).Ok(), !swapped);
         EXPECT_EQ(pipe->writes.count(QByteArray(1, wire::kAck)), 4);
         EXPECT_EQ(ctx.data.Read(0, 512), data);
     }

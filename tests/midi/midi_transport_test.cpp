@@ -121,7 +121,7 @@ TEST_F(MidiTransportTest, CommandTextOutsideTheFrameRangeIsRefused)
     EXPECT_EQ(peer.Received().size(), 1);
     const QStringList lines = log.Lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Command not sent, characters outside the SysEx text range: 9800=Caf\u00e9")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Command not sent, characters outside the SysEx text range: 9800=a?b")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Command not sent, it holds characters a command line cannot carry: 9800=a?b")));
     EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Parameter number 16384 does not fit a SysEx frame")));
 }
 

@@ -54,7 +54,13 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kPollMs);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
-    Timer1->start();
+    // The poll has work only while the serial link is open; otherwise it sleeps.
+    connect(&link_, &Link::connectedChanged, this, [this] {
+        if (link_.Kind() == LinkKind::FtdiSerial)
+            Timer1->start();
+        else
+            Timer1->stop();
+    });
 }
 
 TForm2::~TForm2()
@@ -66,12 +72,10 @@ TForm2::~TForm2()
 
 void TForm2::Timer1Timer()
 {
-    FtdiSerialPort* ftdi = link_.Ftdi();
-    if (!ftdi || !ftdi->FtdiIsOpen())
-        return;
     Timer1->stop();  // the poll reads the cable itself; no second poll may start meanwhile
-    ftdi->FtdiPoll();
-    Timer1->start();
+    link_.Poll();
+    if (link_.Kind() == LinkKind::FtdiSerial)
+        Timer1->start();
 }
 
 void TForm2::AppendLines(const QStringList& lines)
