@@ -28,11 +28,14 @@ fi
 sleep 1
 
 jobs=$(nproc)
-# A test that fails is run once more: the tests that cross the JACK server depend on a system
-# service whose timing a loaded machine can upset. A fault that repeats still fails the run,
-# and the first failure stays in the output.
 "$root/tools/build.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:2
+# Every test runs once and a failure fails the run; only the tests that cross the JACK server
+# (their names contain "Jack") get a second try, because they depend on a system service whose
+# timing a loaded machine can upset. Their first failure stays in the output.
+status=0
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600 --exclude-regex Jack || status=1
+ctest --test-dir "$root/build" --output-on-failure --timeout 600 --tests-regex Jack --repeat until-pass:2 || status=1
+[ "$status" -eq 0 ] || { echo "Tests failed in the plain build." >&2; exit 1; }
 
 "$root/tools/build.sh" "$root/build-sanitize" -DKJ65_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 # The tests that cross JACK run in the plain build only: a sanitized client in the JACK graph
@@ -45,5 +48,5 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 900 --repeat until-pass:2 \
-  --exclude-regex Jack
+# A sanitizer report is never retried: a race or leak that shows once is a fault.
+ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 900 --exclude-regex Jack

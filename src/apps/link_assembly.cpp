@@ -24,24 +24,28 @@ struct InProcessModule {
 struct LinkAssembly::Parts {
     std::unique_ptr<InProcessModule> virtualModule;
     SystemSerialSource systemSerial;
-    RtMidiBackend systemMidi;
+    std::unique_ptr<RtMidiBackend> systemMidi;
     std::unique_ptr<MidiBackendChain> midiChain;
     std::unique_ptr<FtdiTransport> ftdi;
     std::unique_ptr<MidiSysExTransport> midi;
 };
 
-LinkAssembly::LinkAssembly(bool virtualModule) : link_(context_), parts_(std::make_unique<Parts>())
+LinkAssembly::LinkAssembly(bool virtualModule, bool withMidi) : link_(context_), parts_(std::make_unique<Parts>())
 {
     QList<SerialDeviceSource*> serialSources{&parts_->systemSerial};
-    QList<MidiBackend*> midiBackends{&parts_->systemMidi};
     if (virtualModule) {
         parts_->virtualModule = std::make_unique<InProcessModule>();
         serialSources << &parts_->virtualModule->serialSource;
-        midiBackends << &parts_->virtualModule->midi.Backend();
     }
-    parts_->midiChain = std::make_unique<MidiBackendChain>(midiBackends);
     parts_->ftdi = std::make_unique<FtdiTransport>(context_, serialSources);
-    parts_->midi = std::make_unique<MidiSysExTransport>(context_, *parts_->midiChain);
+    if (withMidi) {
+        parts_->systemMidi = std::make_unique<RtMidiBackend>();
+        QList<MidiBackend*> midiBackends{parts_->systemMidi.get()};
+        if (virtualModule)
+            midiBackends << &parts_->virtualModule->midi.Backend();
+        parts_->midiChain = std::make_unique<MidiBackendChain>(midiBackends);
+        parts_->midi = std::make_unique<MidiSysExTransport>(context_, *parts_->midiChain);
+    }
     link_.SetTransports(parts_->ftdi.get(), parts_->midi.get());
 }
 
@@ -53,7 +57,7 @@ LinkAssembly::~LinkAssembly()
 
 FtdiSerialPort& LinkAssembly::Ftdi() { return *parts_->ftdi; }
 
-MidiSysExPort& LinkAssembly::Midi() { return *parts_->midi; }
+MidiSysExPort* LinkAssembly::Midi() { return parts_->midi.get(); }
 
 VirtualModule* LinkAssembly::Module() { return parts_->virtualModule ? &parts_->virtualModule->module : nullptr; }
 

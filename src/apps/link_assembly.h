@@ -15,13 +15,16 @@ class VirtualModule;
 
 class LinkAssembly {
 public:
-    explicit LinkAssembly(bool virtualModule);
+    // withMidi false leaves the MIDI side out: no MIDI system client is opened at all (kj65
+    // --serial talks to a serial device only).
+    explicit LinkAssembly(bool virtualModule, bool withMidi = true);
     ~LinkAssembly();
 
     LinkContext& Context() { return context_; }
     Link& GetLink() { return link_; }
     FtdiSerialPort& Ftdi();
-    MidiSysExPort& Midi();
+    // Null when built without the MIDI side.
+    MidiSysExPort* Midi();
     // The in-process module, or null without --virtual-module.
     VirtualModule* Module();
 

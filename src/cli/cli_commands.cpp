@@ -34,13 +34,14 @@ int UsageError(Session& s, const QString& message)
 int RunPorts(Session& s, const QStringList&)
 {
     LinkAssembly& a = s.Assembly();
-    MidiSysExPort& midi = a.Midi();
-    midi.MidiEnumeratePorts();
+    MidiSysExPort* midi = a.Midi();
+    if (midi)
+        midi->MidiEnumeratePorts();
     s.Out() << "MIDI inputs:\n";
-    for (const QString& name : midi.MidiInputPorts())
+    for (const QString& name : midi ? midi->MidiInputPorts() : QStringList{})
         s.Out() << "  " << name << '\n';
     s.Out() << "MIDI outputs:\n";
-    for (const QString& name : midi.MidiOutputPorts())
+    for (const QString& name : midi ? midi->MidiOutputPorts() : QStringList{})
         s.Out() << "  " << name << '\n';
     s.Out() << "Serial (FTDI) devices:\n";
     const QList<FtdiDeviceEntry> devices = a.Ftdi().FtdiListDevices();
@@ -92,11 +93,11 @@ int RunInfo(Session& s, const QStringList&)
     return kOk;
 }
 
-// A number the link cannot carry is refused before connecting: over MIDI it travels as a 14-bit
-// pair, and the module knows the parameters 0..9999 only.
+// A number the link cannot carry is refused before connecting: over MIDI a parameter number
+// travels as a 14-bit pair.
 bool ParseParamNumber(const QString& text, int& n)
 {
-    return ParseNumber(text, n) && n >= 0 && n < param::Count;
+    return ParseNumber(text, n) && n >= 0 && n <= sysex::kMaxPairValue;
 }
 
 int RunGet(Session& s, const QStringList& args)
@@ -105,7 +106,7 @@ int RunGet(Session& s, const QStringList& args)
     for (const QString& a : args) {
         int n = 0;
         if (!ParseParamNumber(a, n))
-            return UsageError(s, QStringLiteral("not a parameter number 0..9999: %1").arg(a));
+            return UsageError(s, QStringLiteral("not a parameter number 0..16383: %1").arg(a));
         numbers << n;
     }
     if (!s.Connect())
@@ -131,7 +132,7 @@ int RunSet(Session& s, const QStringList& args)
         int n = 0;
         int v = 0;
         if (parts.size() != 2 || !ParseParamNumber(parts[0], n) || !ParseNumber(parts[1], v))
-            return UsageError(s, QStringLiteral("not an assignment N=V with N in 0..9999: %1").arg(a));
+            return UsageError(s, QStringLiteral("not an assignment N=V with N in 0..16383: %1").arg(a));
         assignments.append({n, v});
     }
     if (!s.Connect())

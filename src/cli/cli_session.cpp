@@ -70,7 +70,7 @@ Session::Session(const GlobalOptions& options, QTextStream& out, QTextStream& er
     : options_(options),
       out_(out),
       err_(err),
-      assembly_(options.virtualModule),
+      assembly_(options.virtualModule, options.serialDevice.isEmpty()),
       picker_(options, err)
 {
     Link& link = assembly_.GetLink();

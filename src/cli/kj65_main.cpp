@@ -4,6 +4,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_session.h"
+#include "cli/cli_library_output.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +69,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err)
         return kUsage;
     }
     AddSerialPath(line.options.serialDevice);
+    const LibraryOutputFilter quiet(err, line.options.debug);
     Session session(line.options, out, err);
     const int code = command->run(session, line.arguments);
     if (code == kUsage)  // an argument the command could not take: its message, then the usage

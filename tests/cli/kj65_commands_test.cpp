@@ -146,6 +146,14 @@ TEST_P(Kj65CommandTest, SetChangesValuesAndFailsOnARefusal)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("900=9999"))) << Last(refused);
 }
 
+TEST_P(Kj65CommandTest, AnErrorReplyFailsGetAndSaysWhy)
+{
+    const Kj65Run run = Run({QStringLiteral("get"), QStringLiteral("254"), QStringLiteral("10000")});  // no such parameter
+    EXPECT_EQ(run.exitCode, 1) << Last(run);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("254="))) << Last(run);  // the good one is still printed
+    EXPECT_TRUE(run.err.contains(QStringLiteral("10000? failed: module error"))) << Last(run);
+}
+
 TEST_P(Kj65CommandTest, SendPrintsTheReply)
 {
     const Kj65Run run = Run({QStringLiteral("send"), QStringLiteral("254?")});

@@ -27,6 +27,8 @@ TEST(Kj65Usage, BadArgumentsExitTwoWithAUsageLine)
         {"--virtual-module", "get", "254", "-1x"},
         {"--virtual-module", "set", "5"},
         {"--virtual-module", "set", "5=x"},
+        {"--virtual-module", "get", "254", "20000"},  // beyond what a SysEx pair carries
+        {"--virtual-module", "--midi", "KJ6", "set", "20000=5"},
         {"--virtual-module", "send", "254?\x07"},  // a control character
         {"--virtual-module", "send", "1\t2"},
         {"--virtual-module", "read-block", "1024", "-o", "x.bin"},
