@@ -1,5 +1,6 @@
 #include "sim/module_fault.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -11,7 +12,9 @@ const std::pair<ModuleFault, const char*> kNames[] = {
     {ModuleFault::err, "err"},           {ModuleFault::nak, "nak"},
     {ModuleFault::bad_sum, "bad-sum"},   {ModuleFault::drop, "drop"},
     {ModuleFault::garbage, "garbage"},   {ModuleFault::stall, "stall"},
-    {ModuleFault::disconnect, "disconnect"},
+    {ModuleFault::disconnect, "disconnect"}, {ModuleFault::chatty, "chatty"},
+    {ModuleFault::unplug, "unplug"},         {ModuleFault::late, "late"},
+    {ModuleFault::silent_after_connect, "silent-after-connect"},
 };
 }  // namespace
 
@@ -37,6 +40,21 @@ QStringList FaultNames()
     for (const auto& entry : kNames)
         names << QString::fromLatin1(entry.second);
     return names;
+}
+
+bool IsConnectLine(const QByteArray& line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.startsWith("9995="))
+        return true;
+    if (!text.endsWith('?'))
+        return false;
+    bool ok = false;
+    const int n = text.chopped(1).toInt(&ok);
+    if (!ok)
+        return false;
+    static const int kBoardInfo[] = {3, 242, 254, 8204, 8500, 8501, 8529, 9800, 9940, 9941, 9990};
+    return (n >= 1496 && n <= 1511) || std::find(std::begin(kBoardInfo), std::end(kBoardInfo), n) != std::end(kBoardInfo);
 }
 
 QByteArray ApplyByteFault(ModuleFault fault, const QByteArray& bytes, int& counter, char stray)
