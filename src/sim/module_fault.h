@@ -45,5 +45,7 @@ QByteArray ApplyByteFault(ModuleFault fault, const QByteArray& bytes, int& count
 QString FaultName(ModuleFault fault);
 std::optional<ModuleFault> FaultFromName(const QString& name);
 QStringList FaultNames();
+// One line per fault, "name: what it does", for a program's help.
+QString FaultHelp();
 
 }  // namespace kj65
