@@ -89,7 +89,7 @@ bool ModulePipe::WaitForInput(int timeoutMs)
         if (next >= 0 && next <= now)
             return true;
         if (next < 0 || next > deadline) {
-            // Nothing comes in time: the module only speaks when spoken to.
+            // Nothing comes in time.
             if (deadline > now)
                 QThread::usleep(quint64(deadline - now));
             return !inbox_.empty() && inbox_.front().arrivalUs <= deadline;
