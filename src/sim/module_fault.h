@@ -20,10 +20,22 @@ enum class ModuleFault {
     garbage,     // a stray byte is put in after every 50th byte of those frames and blocks
     stall,       // a block the module sends stops half way
     disconnect,  // the module disappears half way through a block it sends
+    chatty,      // the module keeps sending on its own, unasked, every kChatterEveryMs
+    unplug,      // the device vanishes at the first block read or value exchange; Replug brings it back
+    late,        // the first block read after the fault is set is answered after a delay
+    silent_after_connect,  // answers what a connect and a board information read say, then nothing
 };
 
 // The drop and garbage faults strike every this many bytes the module sends.
 inline constexpr int kFaultEvery = 50;
+
+// The chatty fault: the module sends something on its own this often.
+inline constexpr int kChatterEveryMs = 5;
+
+// True for a command line a host says while it connects and reads the board information: the
+// sync (an empty line), "9995=<v>", and queries of 3, 242, 254, 1496..1511, 8204, 8500, 8501,
+// 8529, 9800, 9940, 9941 and 9990. The silent-after-connect fault answers only these.
+bool IsConnectLine(const QByteArray& line);
 
 // Bytes the module sends, after the drop and garbage faults: every kFaultEvery-th byte (counted
 // across calls in counter) is lost, or followed by stray. Other faults pass the bytes unchanged.
@@ -33,5 +45,7 @@ QByteArray ApplyByteFault(ModuleFault fault, const QByteArray& bytes, int& count
 QString FaultName(ModuleFault fault);
 std::optional<ModuleFault> FaultFromName(const QString& name);
 QStringList FaultNames();
+// One line per fault, "name: what it does", for a program's help.
+QString FaultHelp();
 
 }  // namespace kj65

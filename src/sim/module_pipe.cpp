@@ -10,10 +10,33 @@ ModulePipe::ModulePipe(SerialModule& module, const WireSettings& wire)
     clock_.start();
 }
 
+namespace {
+constexpr qint64 kChatterEveryUs = qint64(kChatterEveryMs) * 1000;
+}
+
 bool ModulePipe::Open()
 {
-    open_ = !module_.Disconnected();
+    open_ = !module_.Gone();
+    unplugsAtOpen_ = module_.Unplugs();
+    nextChatterUs_ = -1;
     return open_;
+}
+
+bool ModulePipe::Failed() const
+{
+    return module_.Gone() || (open_ && module_.Unplugs() != unplugsAtOpen_);
+}
+
+void ModulePipe::Chatter(qint64 untilUs)
+{
+    if (!open_ || Failed() || !module_.Chatters()) {
+        nextChatterUs_ = -1;
+        return;
+    }
+    if (nextChatterUs_ < 0)
+        nextChatterUs_ = NowUs() + kChatterEveryUs;
+    for (; nextChatterUs_ <= untilUs; nextChatterUs_ += kChatterEveryUs)
+        inbox_.push_back({toHost_.Arrival(nextChatterUs_), SerialModule::kChatterByte});
 }
 
 bool ModulePipe::Reset()
@@ -24,14 +47,18 @@ bool ModulePipe::Reset()
 
 void ModulePipe::Write(const QByteArray& bytes)
 {
-    if (!open_ || module_.Disconnected())
-        return;
+    if (!open_ || Failed())
+        return;  // the bytes go nowhere
     const qint64 now = NowUs();
     for (char b : bytes) {
-        // The module answers the moment the byte reaches it; its answer then takes the cable back.
+        // The module answers the moment the byte reaches it; its answer then takes the cable back,
+        // unless the late fault holds it back first. The cable keeps everything in order.
         const qint64 atModule = toModule_.Arrival(now);
-        for (char answer : module_.Feed(b, atModule / 1000))
-            inbox_.push_back({toHost_.Arrival(atModule), answer});
+        Chatter(atModule);
+        const QByteArray answer = module_.Feed(b, atModule / 1000);
+        const qint64 sent = atModule + module_.TakeDelayMs() * 1000;
+        for (char a : answer)
+            inbox_.push_back({toHost_.Arrival(sent), a});
     }
 }
 
@@ -39,6 +66,7 @@ QByteArray ModulePipe::ReadAvailable()
 {
     QByteArray out;
     const qint64 now = NowUs();
+    Chatter(now);
     while (!inbox_.empty() && inbox_.front().arrivalUs <= now) {
         out.append(inbox_.front().byte);
         inbox_.pop_front();
@@ -50,17 +78,24 @@ bool ModulePipe::WaitForInput(int timeoutMs)
 {
     if (!open_)
         return false;
-    const qint64 now = NowUs();
-    const qint64 deadline = now + qint64(qMax(0, timeoutMs)) * 1000;
-    if (!inbox_.empty() && inbox_.front().arrivalUs <= deadline) {
-        if (inbox_.front().arrivalUs > now)
-            QThread::usleep(quint64(inbox_.front().arrivalUs - now));
-        return true;
+    const qint64 deadline = NowUs() + qint64(qMax(0, timeoutMs)) * 1000;
+    for (;;) {
+        const qint64 now = NowUs();
+        Chatter(now);
+        // The next byte on its way, or the next one the module will send on its own.
+        qint64 next = inbox_.empty() ? -1 : inbox_.front().arrivalUs;
+        if (next < 0 && nextChatterUs_ >= 0)
+            next = nextChatterUs_;
+        if (next >= 0 && next <= now)
+            return true;
+        if (next < 0 || next > deadline) {
+            // Nothing comes in time.
+            if (deadline > now)
+                QThread::usleep(quint64(deadline - now));
+            return !inbox_.empty() && inbox_.front().arrivalUs <= deadline;
+        }
+        QThread::usleep(quint64(next - now));
     }
-    // Nothing will come: the module only speaks when spoken to.
-    if (deadline > now)
-        QThread::usleep(quint64(deadline - now));
-    return false;
 }
 
 QList<FtdiDeviceEntry> ModuleSerialSource::ListDevices()

@@ -2,7 +2,8 @@
 // The in-process virtual module as a serial device: a SerialPipe whose other end is a
 // SerialModule, with the wire model's timing applied in both directions. No thread is needed:
 // the module answers as soon as a byte reaches it, and each answer byte becomes readable at the
-// time the virtual cable would deliver it.
+// time the virtual cable would deliver it. Bytes the module sends on its own (the chatty fault)
+// are put on the cable, on the pipe's clock, whenever the pipe is used.
 
 #include "link/serial_pipe.h"
 #include "sim/serial_module.h"
@@ -26,7 +27,8 @@ public:
     void Write(const QByteArray& bytes) override;
     QByteArray ReadAvailable() override;
     bool WaitForInput(int timeoutMs) override;
-    bool Failed() const override { return module_.Disconnected(); }
+    // The device is gone (disconnect, unplug), or was unplugged after this pipe opened.
+    bool Failed() const override;
 
 private:
     struct TimedByte {
@@ -34,6 +36,8 @@ private:
         char byte;
     };
     qint64 NowUs() const { return clock_.nsecsElapsed() / 1000; }
+    // Puts the chatter the module sent on its own up to untilUs on the cable.
+    void Chatter(qint64 untilUs);
 
     SerialModule& module_;
     WireLane toModule_;
@@ -41,6 +45,8 @@ private:
     QElapsedTimer clock_;
     std::deque<TimedByte> inbox_;  // the module's bytes on their way to the host
     bool open_ = false;
+    int unplugsAtOpen_ = 0;
+    qint64 nextChatterUs_ = -1;  // -1: the module is not chattering
 };
 
 // The in-process virtual module in the device list.

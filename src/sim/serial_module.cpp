@@ -10,6 +10,21 @@ constexpr int kBlockInHeader = 4;        // 0x55 0xAA sum-low sum-high
 const QByteArray kLineEnd = "\r\n";
 }  // namespace
 
+void SerialModule::SetFault(ModuleFault fault)
+{
+    fault_ = fault;
+    lateArmed_ = fault == ModuleFault::late;
+    silenced_ = false;
+}
+
+void SerialModule::Replug()
+{
+    unplugged_ = false;
+    line_.clear();
+    blockOut_.clear();
+    Reset();
+}
+
 QByteArray SerialModule::Feed(const QByteArray& bytes, qint64 nowMs)
 {
     QByteArray out;
@@ -20,7 +35,7 @@ QByteArray SerialModule::Feed(const QByteArray& bytes, qint64 nowMs)
 
 QByteArray SerialModule::Feed(char byte, qint64 nowMs)
 {
-    if (disconnected_ || fault_ == ModuleFault::silence)
+    if (Gone() || silenced_ || fault_ == ModuleFault::silence)
         return {};
     if (state_ != State::line && state_ != State::block_out && nowMs - lastByteMs_ > kStaleMs)
         Reset();  // the host gave up on a frame or block half way
@@ -61,6 +76,10 @@ QByteArray SerialModule::RunLine(const QByteArray& line)
 {
     if (line.trimmed().isEmpty())
         return QByteArray(1, wire::kPrompt);
+    if (fault_ == ModuleFault::silent_after_connect && !IsConnectLine(line)) {
+        silenced_ = true;
+        return {};
+    }
     const QByteArray echo = echo_ ? line + kLineEnd : QByteArray();
     if (fault_ == ModuleFault::err)
         return echo + line + " ERR injected" + kLineEnd + wire::kPrompt;
@@ -74,8 +93,11 @@ QByteArray SerialModule::RunLine(const QByteArray& line)
         state_ = State::block_in;
         return QByteArray(1, wire::kAck);
     }
-    if (result.sendBlock != ModuleBlock::none)
+    if (result.sendBlock != ModuleBlock::none) {
+        if (fault_ == ModuleFault::late && std::exchange(lateArmed_, false))
+            delayMs_ = lateMs_;
         return StartBlockOut(module_.BlockBytes(result.sendBlock, result.sendBlockNumber));
+    }
 
     QByteArray out = echo;
     if (!result.reply.isEmpty())
@@ -119,6 +141,15 @@ QByteArray SerialModule::ByteInFrame(char byte)
 
 QByteArray SerialModule::FinishFrame()
 {
+    if (fault_ == ModuleFault::silent_after_connect) {
+        silenced_ = true;  // a value frame is no part of a connect
+        return {};
+    }
+    if (fault_ == ModuleFault::unplug) {
+        unplugged_ = true;
+        ++unplugs_;
+        return {};
+    }
     const QByteArray body = frame_.chopped(1);
     const bool sumOk = wire::Sum8(body) == quint8(frame_.back());
     if (!sumOk)
@@ -193,9 +224,14 @@ QByteArray SerialModule::ContinueBlockOut()
     QByteArray out;
     while (blockOutNext_ < blockOut_.size()) {
         const int i = blockOutNext_++;
-        const bool stops = i == half && (fault_ == ModuleFault::stall || fault_ == ModuleFault::disconnect);
+        const bool stops = i == half && (fault_ == ModuleFault::stall || fault_ == ModuleFault::disconnect ||
+                                         fault_ == ModuleFault::unplug);
         if (stops) {
             disconnected_ = fault_ == ModuleFault::disconnect;
+            if (fault_ == ModuleFault::unplug) {
+                unplugged_ = true;
+                ++unplugs_;
+            }
             blockOut_.clear();  // the rest never comes; the next command line is served again
             Reset();
             return out;

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 namespace kj65 {
 
 class SerialModule {
@@ -15,10 +17,32 @@ public:
     explicit SerialModule(VirtualModule& module) : module_(module) {}
 
     void SetEcho(bool on) { echo_ = on; }
-    void SetFault(ModuleFault fault) { fault_ = fault; }
+    // Sets the fault from now on; arms the late fault for the next block read and lets the
+    // silent-after-connect fault answer a connect again.
+    void SetFault(ModuleFault fault);
     ModuleFault Fault() const { return fault_; }
     // True once the disconnect fault has struck: the module is gone for good.
     bool Disconnected() const { return disconnected_; }
+    // True once the unplug fault has struck, until Replug: the device is gone from the system.
+    bool Unplugged() const { return unplugged_; }
+    // How often the unplug fault has struck; a pipe opened before the last time stays dead.
+    int Unplugs() const { return unplugs_; }
+    // The device is plugged in again: it answers from a fresh start. The fault stays set.
+    void Replug();
+    bool Gone() const { return disconnected_ || unplugged_; }
+
+    // The chatty fault: while true, the module sends kChatterByte every kChatterEveryMs on its
+    // own. Whoever carries the bytes (pipe, terminal) keeps the time.
+    bool Chatters() const { return fault_ == ModuleFault::chatty && !Gone(); }
+    static constexpr char kChatterByte = 'x';
+
+    // The late fault holds back the block it strikes by this long (0: kLateMs).
+    void SetLateMs(int ms) { lateMs_ = ms > 0 ? ms : kLateMs; }
+    // Just beyond the host's wait for a block mark (8 x 100 ms).
+    static constexpr int kLateMs = 1000;
+    // How long the answer of the last Feed is to be held back before it takes the cable (the
+    // late fault); cleared by the call.
+    qint64 TakeDelayMs() { return std::exchange(delayMs_, 0); }
 
     // One byte from the host, arriving at nowMs (any steady clock); returns what the module
     // sends in answer, in order. A frame or block that stops for longer than kStaleMs is dropped.
@@ -48,6 +72,12 @@ private:
     bool echo_ = false;
     ModuleFault fault_ = ModuleFault::none;
     bool disconnected_ = false;
+    bool unplugged_ = false;
+    int unplugs_ = 0;
+    bool lateArmed_ = false;
+    int lateMs_ = kLateMs;
+    qint64 delayMs_ = 0;
+    bool silenced_ = false;  // the silent-after-connect fault has struck
     State state_ = State::line;
     qint64 lastByteMs_ = 0;
     QByteArray line_;

@@ -13,6 +13,8 @@ public:
     {
         sysex_.SetHostSink([this](const QByteArray& frame) { backend_.ToHost(frame); });
     }
+    // The chatter may still run: it must not reach the pair once that is gone.
+    ~InProcessMidiModule() { sysex_.SetHostSink({}); }
 
     SysExModule& SysEx() { return sysex_; }
     MidiBackend& Backend() { return backend_; }

@@ -3,6 +3,8 @@
 #include "link/sysex_codec.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace kj65 {
 
@@ -53,6 +55,59 @@ const SysExModule::Handler SysExModule::kHandlers[] = {
     {WriteBlock, &SysExModule::OnWriteBlock},
 };
 
+SysExModule::~SysExModule()
+{
+    {
+        std::lock_guard<std::mutex> lock(chatterMutex_);
+        chatterStop_ = true;
+    }
+    chatterWake_.notify_all();
+    if (chatter_.joinable())
+        chatter_.join();
+}
+
+void SysExModule::SetFault(ModuleFault fault)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        fault_ = fault;
+        lateArmed_ = fault == ModuleFault::late;
+        silenced_ = false;
+    }
+    std::lock_guard<std::mutex> lock(chatterMutex_);
+    if (fault == ModuleFault::chatty && !chatter_.joinable())
+        chatter_ = std::thread([this] { Chatter(); });
+}
+
+void SysExModule::Replug()
+{
+    QMutexLocker lock(&mutex_);
+    unplugged_ = false;
+    unplugStruck_ = false;
+}
+
+void SysExModule::SetOnUnplug(std::function<void()> onUnplug)
+{
+    QMutexLocker lock(&mutex_);
+    onUnplug_ = std::move(onUnplug);
+}
+
+void SysExModule::SetLateMs(int ms)
+{
+    QMutexLocker lock(&mutex_);
+    lateMs_ = std::max(0, ms);
+}
+
+void SysExModule::Chatter()
+{
+    std::unique_lock<std::mutex> wait(chatterMutex_);
+    while (!chatterWake_.wait_for(wait, std::chrono::milliseconds(kChatterEveryMs), [this] { return chatterStop_; })) {
+        QMutexLocker lock(&mutex_);
+        if (fault_ == ModuleFault::chatty && !disconnected_ && !unplugged_)
+            Send(ValueEventFrame(kChatterParam, module_.Value(kChatterParam)));
+    }
+}
+
 void SysExModule::SetHostSink(HostSink sink)
 {
     QMutexLocker lock(&mutex_);
@@ -65,7 +120,9 @@ void SysExModule::SetWire(const WireSettings& wire)
     wireBytesPerSecond_ = wire.baud / 10;  // ten bit times per byte
 }
 
-MidiWireTiming SysExModule::WireTiming() const { return {wireLatencyUs_, wireBytesPerSecond_}; }
+// The late fault raises the latency for the one frame it holds back; the pair then delivers that
+// frame late and every later one after it.
+MidiWireTiming SysExModule::WireTiming() const { return {wireLatencyUs_ + lateUs_, wireBytesPerSecond_}; }
 
 QByteArray SysExModule::ChunkBuffer() const
 {
@@ -75,14 +132,30 @@ QByteArray SysExModule::ChunkBuffer() const
 
 void SysExModule::MidiFromHost(const QByteArray& message)
 {
-    QMutexLocker lock(&mutex_);
-    if (disconnected_ || fault_ == ModuleFault::silence)
+    std::function<void()> onUnplug;
+    {
+        QMutexLocker lock(&mutex_);
+        Handle(message);
+        if (std::exchange(unplugStruck_, false))
+            onUnplug = onUnplug_;
+    }
+    if (onUnplug)
+        onUnplug();
+}
+
+void SysExModule::Handle(const QByteArray& message)
+{
+    if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence)
         return;
     const qsizetype end = message.indexOf(char(kEnd));
     if (!HasModuleHeader(message) || end < kBodyOffset)
         return;  // not for this module, or cut short
     const QByteArray body = message.mid(kBodyOffset, end - kBodyOffset);
     const quint8 command = quint8(message[kCommandOffset]);
+    if (fault_ == ModuleFault::silent_after_connect && !IsConnectFrame(command, body)) {
+        silenced_ = true;
+        return;
+    }
     for (const BlockKind& k : kBlockKinds) {
         if (k.request == command) {
             OnRequestBlock(k.block, body);
@@ -98,6 +171,28 @@ void SysExModule::MidiFromHost(const QByteArray& message)
         }
     }
     SendStatus(CmdErr);
+}
+
+bool SysExModule::IsConnectFrame(quint8 command, const QByteArray& body) const
+{
+    switch (command) {
+    case StatusRequest:
+        return true;
+    case CmdString:
+        return IsConnectLine(body.left(body.indexOf('\0')));
+    case RequestParamText: {
+        int n = 0;
+        return PairAt(body, 0, n) && IsConnectLine(QByteArray::number(n) + '?');
+    }
+    default:
+        return false;
+    }
+}
+
+void SysExModule::Unplug()
+{
+    unplugged_ = true;
+    unplugStruck_ = true;
 }
 
 void SysExModule::ReportChanges()
@@ -146,6 +241,10 @@ void SysExModule::RunLine(const QByteArray& line)
 
 void SysExModule::OnSetValues(const QByteArray& body)
 {
+    if (fault_ == ModuleFault::unplug) {
+        Unplug();
+        return;
+    }
     if (fault_ == ModuleFault::nak) {
         SendStatus(CmdErr);
         return;
@@ -163,6 +262,10 @@ void SysExModule::OnSetValues(const QByteArray& body)
 
 void SysExModule::OnRequestGroup(const QByteArray& body)
 {
+    if (fault_ == ModuleFault::unplug) {
+        Unplug();
+        return;
+    }
     int start = 0;
     int count = 0;
     if (fault_ == ModuleFault::nak || !PairAt(body, 0, start) || !PairAt(body, 1, count)) {
@@ -205,6 +308,17 @@ void SysExModule::SendBlock(ModuleBlock kind, int number)
     if (fault_ == ModuleFault::stall || fault_ == ModuleFault::disconnect) {
         // The frame stops half way and never ends; a MIDI driver hands out nothing without F7.
         disconnected_ = fault_ == ModuleFault::disconnect;
+        return;
+    }
+    if (fault_ == ModuleFault::unplug) {
+        Unplug();
+        return;
+    }
+    if (fault_ == ModuleFault::late && std::exchange(lateArmed_, false)) {
+        const int ms = lateMs_ > 0 ? lateMs_ : kind == ModuleBlock::flash_block ? kLateFlashBlockMs : kLatePageMs;
+        lateUs_ = ms * 1000;
+        Send(frame);
+        lateUs_ = 0;
         return;
     }
     Send(frame);

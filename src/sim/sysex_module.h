@@ -13,7 +13,10 @@
 #include <QMutex>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace kj65 {
 
@@ -24,14 +27,36 @@ public:
     // A MIDI cable: 31250 baud, ten bit times per byte.
     static constexpr int kMidiBaud = 31250;
 
-    explicit SysExModule(VirtualModule& module) : module_(module) {}
+    // The chatty fault sends a value event of this parameter, with its value, every
+    // kChatterEveryMs.
+    static constexpr ParamNumber kChatterParam = 1000;
+    // The late fault's delays, just beyond the host's wait for each request: a flash block
+    // (2000 ms) and the EEPROM image, edit page and CC pages (5000 ms).
+    static constexpr int kLateFlashBlockMs = 2500;
+    static constexpr int kLatePageMs = 5500;
 
-    // Where the module's frames go (a port or an in-process pair).
+    explicit SysExModule(VirtualModule& module) : module_(module) {}
+    ~SysExModule() override;  // stops the chatter
+
+    // Where the module's frames go (a port or an in-process pair). Clearing it stops every frame,
+    // the chatter too, once the call returns.
     void SetHostSink(HostSink sink);
-    void SetFault(ModuleFault fault) { fault_ = fault; }
+    // Sets the fault from now on; arms the late fault for the next block request and lets the
+    // silent-after-connect fault answer a connect again.
+    void SetFault(ModuleFault fault);
     ModuleFault Fault() const { return fault_; }
     // True once the disconnect fault has struck: the module is gone for good.
     bool Disconnected() const { return disconnected_; }
+    // True once the unplug fault has struck, until Replug: the module answers nothing.
+    bool Unplugged() const { return unplugged_; }
+    // The device is back: it answers again. The fault stays set.
+    void Replug();
+    // Called once each time the unplug fault strikes, so that the owner can make the ports
+    // vanish. It runs on the thread that delivered the request (the in-process pair's wire
+    // thread), outside the module's lock; it must not wait for that thread.
+    void SetOnUnplug(std::function<void()> onUnplug);
+    // The late fault's delay for every kind of block (0: kLateFlashBlockMs and kLatePageMs).
+    void SetLateMs(int ms);
     void SetWire(const WireSettings& wire);
 
     // One complete message from the host; any thread, one at a time.
@@ -45,6 +70,10 @@ public:
     QByteArray ChunkBuffer() const;
 
 private:
+    void Handle(const QByteArray& message);
+    bool IsConnectFrame(quint8 command, const QByteArray& body) const;
+    void Unplug();
+    void Chatter();  // the chatter thread
     void OnStatusRequest(const QByteArray& body);
     void OnCommandString(const QByteArray& body);
     void OnRequestParamText(const QByteArray& body);
@@ -71,11 +100,23 @@ private:
     HostSink sink_;
     std::atomic<ModuleFault> fault_{ModuleFault::none};
     std::atomic<bool> disconnected_{false};
+    std::atomic<bool> unplugged_{false};
+    bool unplugStruck_ = false;  // the hook is still to be called
+    std::function<void()> onUnplug_;
+    bool lateArmed_ = false;
+    int lateMs_ = 0;
+    bool silenced_ = false;  // the silent-after-connect fault has struck
     std::atomic<int> wireLatencyUs_{0};  // read by the port pair while a frame is handled
+    std::atomic<int> lateUs_{0};         // added to it while the late fault sends its block
     std::atomic<int> wireBytesPerSecond_{0};
     quint8 status_ = 0;  // the last status, for the status request
     QByteArray chunks_ = QByteArray(VirtualModule::kFlashBlockSize, char(0xFF));
     int faultCount_ = 0;  // bytes sent, for the drop and garbage faults
+
+    std::mutex chatterMutex_;
+    std::condition_variable chatterWake_;
+    bool chatterStop_ = false;
+    std::thread chatter_;  // runs from the first time the chatty fault is set
 };
 
 }  // namespace kj65

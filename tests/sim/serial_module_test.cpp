@@ -7,6 +7,11 @@
 namespace kj65 {
 namespace {
 
+struct LineCase {
+    const char* line;
+    const char* reply;  // nullptr: any reply line
+};
+
 class SerialModuleTest : public ::testing::Test {
 protected:
     VirtualModule module;
@@ -78,6 +83,91 @@ TEST_F(SerialModuleTest, AnAbandonedFrameIsDroppedAfterAPause)
 {
     serial.Feed(QByteArray("\x1B\x01", 2), 0);
     EXPECT_EQ(serial.Feed("1081?\r", SerialModule::kStaleMs + 1), "50\r\n>");
+}
+
+
+// ---- Faults that strike at a point of the conversation ----------------------------------------
+
+TEST_F(SerialModuleTest, LateHoldsBackOnlyTheFirstBlockReadAfterTheFaultIsSet)
+{
+    serial.SetFault(ModuleFault::late);
+    EXPECT_EQ(serial.Feed("1081?\r"), "50\r\n>");
+    EXPECT_EQ(serial.TakeDelayMs(), 0);
+    const QByteArray mark("\x55\xAA\x02", 3);
+    EXPECT_TRUE(serial.Feed("8702=5\r").startsWith(mark));
+    EXPECT_EQ(serial.TakeDelayMs(), SerialModule::kLateMs);
+    EXPECT_EQ(serial.TakeDelayMs(), 0);  // taken once
+
+    serial.Feed("\r");  // the host gave up on the block
+    EXPECT_TRUE(serial.Feed("8703=0\r").startsWith(mark));
+    EXPECT_EQ(serial.TakeDelayMs(), 0);
+
+    serial.SetLateMs(40);
+    serial.SetFault(ModuleFault::late);  // armed again
+    serial.Feed("\r");
+    serial.Feed("8701=0\r");
+    EXPECT_EQ(serial.TakeDelayMs(), 40);
+}
+
+TEST_F(SerialModuleTest, UnplugStrikesAtTheFirstBlockReadOrValueFrameUntilReplugged)
+{
+    serial.SetFault(ModuleFault::unplug);
+    EXPECT_EQ(serial.Feed("\r"), ">");
+    EXPECT_EQ(serial.Feed("254?\r"), "5.625 KJ6.5 firmware\r\n>");
+    EXPECT_FALSE(serial.Unplugged());
+
+    // A block read stops half way through its data.
+    QByteArray block = serial.Feed("8703=0\r");
+    while (!serial.Unplugged() && block.size() < 1000)
+        block += serial.Feed(QByteArray(1, wire::kAck));
+    EXPECT_TRUE(serial.Unplugged());
+    EXPECT_EQ(block, QByteArray("\x55\xAA\x02", 3) + module.EditPage().left(256));
+    EXPECT_EQ(serial.Unplugs(), 1);
+    EXPECT_EQ(serial.Feed("254?\r"), "");
+    EXPECT_EQ(serial.Feed(QByteArray(1, wire::kAck)), "");
+
+    serial.Replug();
+    EXPECT_FALSE(serial.Unplugged());
+    EXPECT_EQ(serial.Feed("\r1081?\r"), ">50\r\n>");
+
+    // A value frame gets no answer at all.
+    EXPECT_EQ(serial.Feed(wire::RequestFrame(1300, 2)), "");
+    EXPECT_TRUE(serial.Unplugged());
+    EXPECT_EQ(serial.Unplugs(), 2);
+    EXPECT_FALSE(serial.Disconnected());
+}
+
+TEST_F(SerialModuleTest, SilentAfterConnectAnswersTheConnectAndBoardInfoThenNothing)
+{
+    serial.SetFault(ModuleFault::silent_after_connect);
+    const LineCase connect[] = {
+        {"\r", ">"},
+        {"9995=1\r", "OK\r\n>"},
+        {"254?\r", "5.625 KJ6.5 firmware\r\n>"},
+        {"1511?\r", "165\r\n>"},
+        {"1496?\r", nullptr},
+        {"3?\r", nullptr},
+        {"8500?\r", nullptr},
+        {"9990?\r", "[OWNER: Virtual Organist]\r\n>"},
+        {"9941?\r", nullptr},
+        {"9800?\r", nullptr},
+        {"1511?\r", "165\r\n>"},  // asked again by the board information
+    };
+    for (const LineCase& c : connect) {
+        const QByteArray out = serial.Feed(c.line);
+        if (c.reply)
+            EXPECT_EQ(out, c.reply) << c.line;
+        else
+            EXPECT_TRUE(out.endsWith("\r\n>")) << c.line << out.toStdString();
+    }
+    EXPECT_EQ(serial.Feed("1081?\r"), "");
+    for (const char* later : {"\r", "254?\r", "8703=0\r"})
+        EXPECT_EQ(serial.Feed(later), "") << later;
+
+    serial.SetFault(ModuleFault::silent_after_connect);  // a new run
+    EXPECT_EQ(serial.Feed("254?\r"), "5.625 KJ6.5 firmware\r\n>");
+    EXPECT_EQ(serial.Feed(wire::RequestFrame(1300, 1)), "");  // a value frame is no connect
+    EXPECT_EQ(serial.Feed("254?\r"), "");
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A virtual KJ6.5 module on a pseudo-terminal. Prints the device path on the first line;\n"
-        "open it like the module's FTDI cable, for example KJ65_SERIAL_PORTS=<path> KJ65_Editor."));
+        "open it like the module's FTDI cable, for example KJ65_SERIAL_PORTS=<path> KJ65_Editor.\n\n"
+        "Faults (--fault <name>):\n") + FaultHelp());
     parser.addHelpOption();
     const QCommandLineOption state({QStringLiteral("s"), QStringLiteral("state")},
                                    QStringLiteral("Keep the module's memory in <file> (read at start, written at exit)."),
@@ -47,9 +48,16 @@ int main(int argc, char** argv)
     const QCommandLineOption latency(QStringLiteral("latency"),
                                      QStringLiteral("One-way delay of the virtual cable in milliseconds."),
                                      QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption lateMs(QStringLiteral("late-ms"),
+                                    QStringLiteral("Delay of the late fault in milliseconds (0: %1 on the serial side, "
+                                                   "%2 for a flash block and %3 for the other blocks over MIDI).")
+                                        .arg(SerialModule::kLateMs)
+                                        .arg(SysExModule::kLateFlashBlockMs)
+                                        .arg(SysExModule::kLatePageMs),
+                                    QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption noMidi(QStringLiteral("no-midi"),
                                     QStringLiteral("Open no virtual MIDI ports (ALSA sequencer or JACK)."));
-    parser.addOptions({state, fault, echo, baud, latency, noMidi});
+    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi});
     parser.process(app);
 
     const std::optional<ModuleFault> chosenFault = FaultFromName(parser.value(fault));
@@ -58,8 +66,10 @@ int main(int argc, char** argv)
     bool baudOk = false;
     bool latencyOk = false;
     const WireSettings wire{parser.value(baud).toInt(&baudOk), parser.value(latency).toInt(&latencyOk)};
-    if (!baudOk || !latencyOk || wire.baud < 0 || wire.latencyMs < 0)
-        return Fail(QStringLiteral("--baud and --latency take whole numbers of 0 or more"));
+    bool lateOk = false;
+    const int late = parser.value(lateMs).toInt(&lateOk);
+    if (!baudOk || !latencyOk || !lateOk || wire.baud < 0 || wire.latencyMs < 0 || late < 0)
+        return Fail(QStringLiteral("--baud, --latency and --late-ms take whole numbers of 0 or more"));
 
     VirtualModule module;
     const QString statePath = parser.value(state);
@@ -69,6 +79,7 @@ int main(int argc, char** argv)
     SerialModule serial(module);
     serial.SetEcho(parser.isSet(echo));
     serial.SetFault(*chosenFault);
+    serial.SetLateMs(late);
 
     PtyPort pty;
     if (!pty.Open())
@@ -76,7 +87,7 @@ int main(int argc, char** argv)
     PtyModuleServer server(pty, serial, wire);
 
     QObject::connect(&server, &PtyModuleServer::disconnected, &app, [&] {
-        std::fprintf(stderr, "kj65-sim: disconnected (injected fault)\n");
+        std::fprintf(stderr, "kj65-sim: %s (injected fault)\n", serial.Unplugged() ? "unplugged" : "disconnected");
         app.quit();
     });
     QuitOnTerminationSignals(app);  // the state file is written when the loop ends
@@ -84,6 +95,7 @@ int main(int argc, char** argv)
     // The SysEx side on virtual MIDI ports, when a MIDI system runs; its wire is the real one.
     SysExModule sysex(module);
     sysex.SetFault(*chosenFault);
+    sysex.SetLateMs(late);
     SysExVirtualPorts midiPorts(sysex);
     if (!parser.isSet(noMidi)) {
         if (midiPorts.Open())

@@ -8,6 +8,7 @@ namespace kj65 {
 
 namespace {
 constexpr qint64 kRetryUs = 1000;
+constexpr qint64 kChatterEveryUs = qint64(kChatterEveryMs) * 1000;
 }  // namespace
 
 PtyModuleServer::PtyModuleServer(PtyPort& pty, SerialModule& module, const WireSettings& wire, QObject* parent)
@@ -23,6 +24,7 @@ PtyModuleServer::PtyModuleServer(PtyPort& pty, SerialModule& module, const WireS
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &PtyModuleServer::Run);
     connect(&notifier_, &QSocketNotifier::activated, this, &PtyModuleServer::ReadHost);
+    timer_.start(0);  // a chatty module speaks before the host does
 }
 
 void PtyModuleServer::ReadHost()
@@ -43,14 +45,24 @@ void PtyModuleServer::Run()
     while (!toModuleQueue_.empty() && toModuleQueue_.front().dueUs <= now) {
         const TimedByte in = toModuleQueue_.front();
         toModuleQueue_.pop_front();
-        for (char answer : module_.Feed(in.byte, in.dueUs / 1000))
-            toHostQueue_.push_back({toHost_.Arrival(in.dueUs), answer});
+        const QByteArray answer = module_.Feed(in.byte, in.dueUs / 1000);
+        const qint64 sent = in.dueUs + module_.TakeDelayMs() * 1000;  // the late fault
+        for (char a : answer)
+            toHostQueue_.push_back({toHost_.Arrival(sent), a});
     }
-    if (module_.Disconnected()) {
+    if (module_.Gone()) {
         notifier_.setEnabled(false);
         pty_.Close();
         emit disconnected();
         return;
+    }
+    if (!module_.Chatters()) {
+        nextChatterUs_ = -1;
+    } else {
+        if (nextChatterUs_ < 0)
+            nextChatterUs_ = now + kChatterEveryUs;
+        for (; nextChatterUs_ <= now; nextChatterUs_ += kChatterEveryUs)
+            toHostQueue_.push_back({toHost_.Arrival(nextChatterUs_), SerialModule::kChatterByte});
     }
     QByteArray out;
     while (!toHostQueue_.empty() && toHostQueue_.front().dueUs <= now) {
@@ -67,7 +79,7 @@ void PtyModuleServer::Run()
     // The terminal's buffer is full while the host does not read: keep the rest for the next turn.
     for (qsizetype i = out.size() - 1; i >= written; --i)
         toHostQueue_.push_front({now + kRetryUs, out[i]});
-    qint64 next = -1;
+    qint64 next = nextChatterUs_;
     for (const auto* q : {&toModuleQueue_, &toHostQueue_})
         if (!q->empty())
             next = next < 0 ? q->front().dueUs : std::min(next, q->front().dueUs);

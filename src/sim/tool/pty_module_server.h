@@ -21,7 +21,7 @@ public:
     PtyModuleServer(PtyPort& pty, SerialModule& module, const WireSettings& wire, QObject* parent = nullptr);
 
 signals:
-    // The disconnect fault struck: the device is gone.
+    // The disconnect or unplug fault struck: the device is gone.
     void disconnected();
 
 private:
@@ -42,6 +42,7 @@ private:
     QTimer timer_;
     std::deque<TimedByte> toModuleQueue_;
     std::deque<TimedByte> toHostQueue_;
+    qint64 nextChatterUs_ = -1;  // the chatty fault's next byte; -1: none
 };
 
 }  // namespace kj65
