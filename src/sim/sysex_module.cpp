@@ -148,7 +148,9 @@ void SysExModule::Handle(const QByteArray& message)
     if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence)
         return;
     const qsizetype end = message.indexOf(char(kEnd));
-    if (!HasModuleHeader(message) || end < kBodyOffset)
+    // The status request is the one host frame of just seven bytes (header, 01, F7).
+    const bool forModule = message.startsWith(Frame(StatusRequest).left(kCommandOffset));
+    if (!forModule || end < kBodyOffset)
         return;  // not for this module, or cut short
     const QByteArray body = message.mid(kBodyOffset, end - kBodyOffset);
     const quint8 command = quint8(message[kCommandOffset]);
