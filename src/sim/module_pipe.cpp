@@ -22,10 +22,10 @@ bool ModulePipe::Reset()
     return open_;
 }
 
-void ModulePipe::Write(const QByteArray& bytes)
+bool ModulePipe::Write(const QByteArray& bytes)
 {
     if (!open_ || module_.Disconnected())
-        return;
+        return false;
     const qint64 now = NowUs();
     for (char b : bytes) {
         // The module answers the moment the byte reaches it; its answer then takes the cable back.
@@ -33,6 +33,7 @@ void ModulePipe::Write(const QByteArray& bytes)
         for (char answer : module_.Feed(b, atModule / 1000))
             inbox_.push_back({toHost_.Arrival(atModule), answer});
     }
+    return true;
 }
 
 QByteArray ModulePipe::ReadAvailable()
