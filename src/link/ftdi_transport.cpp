@@ -251,7 +251,8 @@ LinkResult FtdiTransport::WaitAckOrNak(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     quint8 byte = 0;
-    while (ReadByteWithin(timeoutMs, deadline, byte)) {
+    // A value 06 or 15 inside a frame the module sends on its own is no answer.
+    while (ReadReplyByte(deadline, byte)) {
         if (byte == quint8(wire::kAck))
             return LinkResult::Success();
         if (byte == quint8(wire::kNak))

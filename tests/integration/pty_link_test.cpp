@@ -103,5 +103,17 @@ TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
     EXPECT_TRUE(link.QueryParam(254, 200, reply));
 }
 
+TEST_F(PtyLinkTest, PollNoticesADeviceThatVanishedWhileIdle)
+{
+    ASSERT_TRUE(StartAndConnect({}));
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(3000));
+    for (int i = 0; i < 100 && link.IsConnected(); ++i)
+        link.Poll();
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
+    EXPECT_EQ(log.filter("### ERROR: Serial device lost: ").size(), 1) << log.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace kj65::test

@@ -321,6 +321,11 @@ TEST_F(FtdiTransportTest, UnsolicitedValuesInsideAReplyGoToTheMirror)
     EXPECT_EQ(ctx.mirror.Get(1268), 0x3E);
     EXPECT_EQ(ctx.state.LastBlockStart.load(), 1268);
 
+    // Before an acknowledgement: the value 06 inside is no ACK.
+    AnswerAll(QByteArray::fromHex("1b04f40401061e") + wire::kNak);
+    EXPECT_EQ(ftdi.FtdiBinarySet(1000, 1).outcome, Outcome::module_error);
+    EXPECT_EQ(ctx.mirror.Get(1268), 6);
+
     // Before the answer to a request: both frames reach the mirror.
     AnswerAll(QByteArray(1, wire::kAck) + QByteArray::fromHex("1b04f504010922") + QByteArray::fromHex("1b02e80302070819"));
     EXPECT_TRUE(ftdi.FtdiRequestValues(1000, 2));
