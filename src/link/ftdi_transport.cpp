@@ -389,16 +389,19 @@ void FtdiTransport::StoreValues(const ValueFrame& frame)
         ctx_.mirror.StoreReceived(frame.start + i, quint8(frame.values[i]), true);
 }
 
+void FtdiTransport::TakeUnsolicited(const ValueFrame& frame)
+{
+    StoreValues(frame);
+    ctx_.state.LastBlockStart = frame.start;
+}
+
 void FtdiTransport::TakeUnsolicitedFrame(const QDeadlineTimer& total)
 {
     const std::optional<ValueFrame> frame = ReadValueFrame(total);
-    if (!frame || frame->command != quint8(wire::kFrameUnsolicited)) {
-        if (Debug() && state_ == t_port_state::open)
-            LogLine(QStringLiteral("# Value frame dropped"));
-        return;
-    }
-    StoreValues(*frame);
-    ctx_.state.LastBlockStart = frame->start;
+    if (frame && frame->command == quint8(wire::kFrameUnsolicited))
+        TakeUnsolicited(*frame);
+    else if (Debug() && state_ == t_port_state::open)
+        LogLine(QStringLiteral("# Value frame dropped"));
 }
 
 LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
@@ -432,10 +435,8 @@ LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
             }
             frame = ReadValueFrame(total);
             broken = !frame;
-            if (frame && frame->command == quint8(wire::kFrameUnsolicited)) {
-                StoreValues(*frame);
-                ctx_.state.LastBlockStart = frame->start;
-            }
+            if (frame && frame->command == quint8(wire::kFrameUnsolicited))
+                TakeUnsolicited(*frame);
             if (frame && (frame->command != quint8(wire::kFrameRequest) || frame->start != start ||
                           frame->values.size() != n))
                 frame.reset();
@@ -483,8 +484,10 @@ LinkResult FtdiTransport::FtdiSendBlock(int n)
         quint8 byte = 0;
         for (int r = 0; r < kBlockAckReads && !acked; ++r)
             acked = ReadByteWithin(kBlockAckReadMs, total, byte) && byte == quint8(wire::kAck);
-        if (!acked)
+        if (!acked) {
+            staleInput_ = true;  // the module may still answer the broken-off block
             return EndExchange(LinkResult::Failure(Outcome::no_reply, QStringLiteral("no ACK within the block")));
+        }
     }
     Write(chunk);
     const LinkResult closing = FtdiAwaitPrompt(kBlockPromptMs);

@@ -74,6 +74,8 @@ private:
     bool Drain(int quietMs, int totalMs);
     void DropStaleBlock();
     std::optional<ValueFrame> ReadValueFrame(const QDeadlineTimer& total);
+    void TakeUnsolicited(const ValueFrame& frame);
+    // Reads a frame whose ESC was just read and takes it when the module sent it on its own.
     void TakeUnsolicitedFrame(const QDeadlineTimer& total);
     void StoreValues(const ValueFrame& frame);
     bool ReadReplyByte(const QDeadlineTimer& deadline, quint8& byte);
