@@ -9,7 +9,8 @@ namespace kj65 {
 namespace {
 
 // Time-outs and counts of the line protocol, in milliseconds and reads.
-constexpr int kSyncDrainMs = 50;
+constexpr int kSyncDrainMs = 50;        // the line counts as quiet after this long without a byte
+constexpr int kSyncDrainTotalMs = 300;  // a device that keeps sending is given up after this
 constexpr int kSyncReadMs = 25;
 constexpr int kSyncReads = 16;
 constexpr int kBinarySetAckMs = 100;
@@ -18,14 +19,23 @@ constexpr int kValuesPerPause = 16;  // the module's receive buffer takes 16 val
 constexpr int kValuesPauseMs = 5;
 constexpr int kRequestAttempts = 4;
 constexpr int kRequestDrainMs = 10;
+constexpr int kRequestDrainTotalMs = 100;
 constexpr int kRequestAckMs = 100;
 constexpr int kFrameByteMs = 50;
+constexpr int kFrameBaseMs = 500;   // a whole value frame: this plus kFrameValueMs per value
+constexpr int kFrameValueMs = 2;
 constexpr int kHeaderSearchReads = 9;
 constexpr int kBlockAckReads = 4;
 constexpr int kBlockAckReadMs = 25;
 constexpr int kBlockPromptMs = 500;
 constexpr int kBlockByteMs = 100;
 constexpr int kBlockMarkReads = 8;
+// A whole data block: this plus kBlockPerByteMs per byte. At 57600 Bd a byte takes 0.2 ms and
+// each acknowledgement costs a USB round trip of up to 16 ms, so a real cable stays far inside.
+constexpr int kBlockBaseMs = 2000;
+constexpr int kBlockPerByteMs = 2;
+constexpr int kStaleDrainMs = 50;
+constexpr int kStaleDrainTotalMs = 300;
 constexpr int kPollFirstByteMs = 5;
 constexpr int kPollLineMs = 2000;
 
@@ -43,6 +53,15 @@ QByteArray LineBytes(const QString& text)
 }
 
 LinkResult Closed() { return LinkResult::Failure(Outcome::link_closed, QStringLiteral("the serial device is not open")); }
+LinkResult Lost() { return LinkResult::Failure(Outcome::link_closed, QStringLiteral("the serial device was lost")); }
+
+int BlockDeadlineMs(int n) { return kBlockBaseMs + kBlockPerByteMs * qMax(0, n); }
+
+// 0x55 0xAA starts a data block; no reply text holds that pair.
+bool IsBlockMark(quint8 previous, quint8 byte)
+{
+    return previous == quint8(wire::kBlockMark1) && byte == quint8(wire::kBlockMark2);
+}
 
 }  // namespace
 
@@ -85,12 +104,11 @@ QString FtdiTransport::FtdiOpen(int index)
     if (!pipe->Open())
         return QStringLiteral("### ERROR: Failed to open device");
     pipe_ = std::move(pipe);
-    rx_.clear();
-    rxPos_ = 0;
+    portName_ = devices_[index].portName;
     if (!pipe_->Reset())
         return QStringLiteral("### ERROR: Reset failed");  // the device stays open, the link not
     pipe_->SetLine(kOpenBaud);
-    open_ = true;
+    state_ = t_port_state::open;
     return kUsbConnected;
 }
 
@@ -102,8 +120,9 @@ void FtdiTransport::FtdiSetLine57600()
 
 void FtdiTransport::FtdiClose()
 {
-    open_ = false;
+    state_ = t_port_state::closed;
     pollPaused_ = false;
+    staleInput_ = false;
     if (pipe_)
         pipe_->Close();
     pipe_.reset();
@@ -113,9 +132,8 @@ void FtdiTransport::FtdiClose()
 
 bool FtdiTransport::FtdiSync()
 {
-    if (!pipe_)
+    if (!BeginExchange() || !Drain(kSyncDrainMs, kSyncDrainTotalMs))
         return false;
-    Drain(kSyncDrainMs);
     Write(QByteArray(1, wire::kCR));
     quint8 byte = 0;
     for (int i = 0; i < kSyncReads; ++i) {
@@ -125,26 +143,64 @@ bool FtdiTransport::FtdiSync()
     return false;
 }
 
+// ---- Device state -----------------------------------------------------------------------------
+
+bool FtdiTransport::BeginExchange()
+{
+    if (state_ != t_port_state::open)
+        return false;
+    if (pipe_->Failed()) {
+        DeviceLost();
+        return false;
+    }
+    if (std::exchange(staleInput_, false))
+        Drain(kStaleDrainMs, kStaleDrainTotalMs);
+    return state_ == t_port_state::open;
+}
+
+LinkResult FtdiTransport::EndExchange(const LinkResult& result) const
+{
+    return state_ == t_port_state::failed ? Lost() : result;
+}
+
+void FtdiTransport::DeviceLost()
+{
+    if (state_ != t_port_state::open)
+        return;
+    LogLine(QStringLiteral("### ERROR: Serial device lost: ") + portName_);
+    state_ = t_port_state::failed;
+    pollPaused_ = false;
+    staleInput_ = false;
+    pipe_->Close();
+    pipe_.reset();
+    rx_.clear();
+    rxPos_ = 0;
+}
+
 // ---- Bytes ------------------------------------------------------------------------------------
 
 void FtdiTransport::Write(const QByteArray& bytes)
 {
-    if (pipe_)
-        pipe_->Write(bytes);
+    if (state_ == t_port_state::open && !pipe_->Write(bytes))
+        DeviceLost();
 }
 
 void FtdiTransport::FtdiWriteByte(quint8 byte) { Write(QByteArray(1, char(byte))); }
 
 bool FtdiTransport::ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte)
 {
-    if (!pipe_)
-        return false;
     while (rxPos_ >= rx_.size()) {
+        if (state_ != t_port_state::open)
+            return false;
         rx_ = pipe_->ReadAvailable();
         rxPos_ = 0;
         if (!rx_.isEmpty())
             break;
-        if (deadline.hasExpired() || pipe_->Failed())
+        if (pipe_->Failed()) {
+            DeviceLost();
+            return false;
+        }
+        if (deadline.hasExpired())
             return false;
         pipe_->WaitForInput(int(qMax<qint64>(1, deadline.remainingTime())));
     }
@@ -152,23 +208,51 @@ bool FtdiTransport::ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte)
     return true;
 }
 
+bool FtdiTransport::ReadByteWithin(int byteMs, const QDeadlineTimer& total, quint8& byte)
+{
+    if (total.hasExpired())
+        return false;
+    return ReadByteUntil(std::min(QDeadlineTimer(qMax(0, byteMs), Qt::PreciseTimer), total), byte);
+}
+
 bool FtdiTransport::FtdiReadByte(int timeoutMs, quint8& byte)
 {
     return ReadByteUntil(QDeadlineTimer(qMax(0, timeoutMs), Qt::PreciseTimer), byte);
 }
 
-void FtdiTransport::Drain(int timeoutMs)
+bool FtdiTransport::InputWaiting()
 {
+    return state_ == t_port_state::open && (rxPos_ < rx_.size() || pipe_->WaitForInput(0));
+}
+
+bool FtdiTransport::Drain(int quietMs, int totalMs)
+{
+    const QDeadlineTimer total(totalMs, Qt::PreciseTimer);
     quint8 byte = 0;
-    while (FtdiReadByte(timeoutMs, byte)) {
+    while (ReadByteWithin(quietMs, total, byte)) {
     }
+    if (!total.hasExpired() || state_ != t_port_state::open)
+        return true;
+    LogLine(QStringLiteral("### WARNING: The serial device keeps sending; gave up waiting for a quiet line after %1 ms")
+                .arg(totalMs));
+    return false;
+}
+
+// A block that answers no request (a late one from a read that gave up) is dropped, so that it
+// is read neither as a reply nor as text.
+void FtdiTransport::DropStaleBlock()
+{
+    if (Debug())
+        LogLine(QStringLiteral("# Stale data block dropped"));
+    Drain(kStaleDrainMs, kStaleDrainTotalMs);
 }
 
 LinkResult FtdiTransport::WaitAckOrNak(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     quint8 byte = 0;
-    while (ReadByteUntil(deadline, byte)) {
+    // A value 06 or 15 inside a frame the module sends on its own is no answer.
+    while (ReadReplyByte(deadline, byte)) {
         if (byte == quint8(wire::kAck))
             return LinkResult::Success();
         if (byte == quint8(wire::kNak))
@@ -179,28 +263,45 @@ LinkResult FtdiTransport::WaitAckOrNak(int timeoutMs)
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-void FtdiTransport::FtdiSendLine(const QString& text)
-{
-    if (open_)
-        Write(LineBytes(text));
-}
+void FtdiTransport::FtdiSendLine(const QString& text) { Write(LineBytes(text)); }
 
 LinkResult FtdiTransport::FtdiExchange(const QString& text, int timeoutMs)
 {
-    if (!open_)
-        return Closed();
+    if (!BeginExchange())
+        return EndExchange(Closed());
     FtdiSendLine(text);
     return FtdiAwaitPrompt(timeoutMs);
+}
+
+// The next byte of reply text; value frames the module sends on its own in between go to the
+// mirror on the way.
+bool FtdiTransport::ReadReplyByte(const QDeadlineTimer& deadline, quint8& byte)
+{
+    while (ReadByteWithin(int(deadline.remainingTime()), deadline, byte)) {
+        if (byte != quint8(wire::kEsc))
+            return true;
+        TakeUnsolicitedFrame(deadline);
+    }
+    return false;
 }
 
 LinkResult FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
 {
     QString& reply = ctx_.state.lastReplyLine;
     reply.clear();
+    if (state_ != t_port_state::open)
+        return EndExchange(Closed());
     QByteArray line;
     const QDeadlineTimer deadline(qMax(0, timeoutMs), Qt::PreciseTimer);
     quint8 byte = 0;
-    while (ReadByteUntil(deadline, byte)) {
+    quint8 previous = 0;
+    while (ReadReplyByte(deadline, byte)) {
+        if (IsBlockMark(previous, byte)) {
+            DropStaleBlock();
+            staleInput_ = true;  // the reply may still come after the block
+            return EndExchange(LinkResult::Failure(Outcome::no_reply, QStringLiteral("a data block came instead of the reply")));
+        }
+        previous = byte;
         if (byte == quint8(wire::kPrompt)) {
             if (Debug())
                 LogLine(reply);
@@ -213,6 +314,9 @@ LinkResult FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
             line.clear();
         }
     }
+    if (state_ == t_port_state::failed)
+        return Lost();
+    staleInput_ = true;  // a late prompt must not end the next exchange
     LogLine(QStringLiteral("### ERROR: Termination Timeout!"));
     return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no prompt"));
 }
@@ -221,25 +325,25 @@ LinkResult FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
 
 LinkResult FtdiTransport::FtdiBinarySet(ParamNumber param, int value)
 {
-    if (!open_)
-        return Closed();
+    if (!BeginExchange())
+        return EndExchange(Closed());
     Write(wire::ValueFrame(wire::kFrameSetValues, param, QByteArray(1, char(value & 0xFF))));
     const LinkResult acked = WaitAckOrNak(kBinarySetAckMs);
     if (Debug())
         LogLine(QStringLiteral("# BinarySetVal %1=%2").arg(param).arg(value));
-    return acked;
+    return EndExchange(acked);
 }
 
 LinkResult FtdiTransport::FtdiSendValues(ParamNumber start, int count)
 {
-    if (!open_)
-        return Closed();
+    if (!BeginExchange())
+        return EndExchange(Closed());
     const int n = wire::FrameCount(quint8(count));
     QByteArray frame = wire::FrameHeader(wire::kFrameSetValues, start, count);
     quint8 sum = wire::Sum8(frame);
     QByteArray chunk = frame;
     // The values go out 16 at a time with a pause, so the module's receive buffer keeps up.
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && state_ == t_port_state::open; ++i) {
         const char v = char(ctx_.mirror.SourceValue(start + i) & 0xFF);
         chunk.append(v);
         sum = quint8(sum + quint8(v));
@@ -250,76 +354,111 @@ LinkResult FtdiTransport::FtdiSendValues(ParamNumber start, int count)
     }
     chunk.append(char(sum));
     Write(chunk);
-    return WaitAckOrNak(kSendValuesAckMs);
+    return EndExchange(WaitAckOrNak(kSendValuesAckMs));
 }
 
-std::optional<FtdiTransport::FrameHeader> FtdiTransport::ReadFrameHeader(int timeoutMs)
+// The rest of a value frame whose ESC was just read; nothing when a byte does not come in time
+// or the sum is wrong.
+std::optional<FtdiTransport::ValueFrame> FtdiTransport::ReadValueFrame(const QDeadlineTimer& total)
 {
-    FrameHeader h;
-    h.sum = quint8(wire::kEsc);
-    quint8 bytes[4] = {};
-    for (quint8& b : bytes) {
-        if (!FtdiReadByte(timeoutMs, b))
+    quint8 header[4] = {};
+    for (quint8& b : header) {
+        if (!ReadByteWithin(kFrameByteMs, total, b))
             return std::nullopt;
-        h.sum = quint8(h.sum + b);
     }
-    h.command = bytes[0];
-    h.start = bytes[1] | (bytes[2] << 8);
-    h.count = wire::FrameCount(bytes[3]);
-    return h;
+    ValueFrame frame;
+    frame.command = header[0];
+    frame.start = header[1] | (header[2] << 8);
+    const int count = wire::FrameCount(header[3]);
+    quint8 sum = quint8(wire::kEsc + header[0] + header[1] + header[2] + header[3]);
+    quint8 byte = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!ReadByteWithin(kFrameByteMs, total, byte))
+            return std::nullopt;
+        frame.values.append(char(byte));
+        sum = quint8(sum + byte);
+    }
+    if (!ReadByteWithin(kFrameByteMs, total, byte) || byte != sum)
+        return std::nullopt;
+    return frame;
 }
 
-bool FtdiTransport::ReadFrameValues(const FrameHeader& header, int timeoutMs)
+void FtdiTransport::StoreValues(const ValueFrame& frame)
 {
-    quint8 sum = header.sum;
-    quint8 value = 0;
-    for (int i = 0; i < header.count; ++i) {
-        if (!FtdiReadByte(timeoutMs, value))
-            break;
-        ctx_.mirror.StoreReceived(header.start + i, value, true);
-        sum = quint8(sum + value);
-    }
-    quint8 carried = 0;
-    return FtdiReadByte(timeoutMs, carried) && carried == sum;
+    for (int i = 0; i < frame.values.size(); ++i)
+        ctx_.mirror.StoreReceived(frame.start + i, quint8(frame.values[i]), true);
+}
+
+void FtdiTransport::TakeUnsolicited(const ValueFrame& frame)
+{
+    StoreValues(frame);
+    ctx_.state.LastBlockStart = frame.start;
+}
+
+void FtdiTransport::TakeUnsolicitedFrame(const QDeadlineTimer& total)
+{
+    const std::optional<ValueFrame> frame = ReadValueFrame(total);
+    if (frame && frame->command == quint8(wire::kFrameUnsolicited))
+        TakeUnsolicited(*frame);
+    else if (Debug() && state_ == t_port_state::open)
+        LogLine(QStringLiteral("# Value frame dropped"));
 }
 
 LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
 {
-    if (!open_)
-        return Closed();
+    if (!BeginExchange())
+        return EndExchange(Closed());
     LinkResult failure = LinkResult::Failure(Outcome::no_reply, QStringLiteral("no value frame"));
-    for (int attempt = 0; attempt < kRequestAttempts; ++attempt) {
-        if (rxPos_ < rx_.size() || pipe_->WaitForInput(0))
-            Drain(kRequestDrainMs);
+    const int n = wire::FrameCount(quint8(count));
+    for (int attempt = 0; attempt < kRequestAttempts && state_ == t_port_state::open; ++attempt) {
+        if (InputWaiting())
+            Drain(kRequestDrainMs, kRequestDrainTotalMs);
         Write(wire::RequestFrame(start, count));
         if (const LinkResult acked = WaitAckOrNak(kRequestAckMs); !acked) {
             failure = acked;
             continue;
         }
-        quint8 byte = 0;
-        bool esc = false;
+        // After the ACK comes the answering frame; frames the module sends on its own may come
+        // first and are taken on the way, a late answer to an earlier request is dropped.
+        const QDeadlineTimer total(kFrameBaseMs + kFrameValueMs * n, Qt::PreciseTimer);
+        std::optional<ValueFrame> frame;
         bool nak = false;
-        for (int i = 0; i < kHeaderSearchReads && !esc && !nak; ++i) {
-            if (FtdiReadByte(kFrameByteMs, byte)) {
-                esc = byte == quint8(wire::kEsc);
+        bool broken = false;  // a frame came with a wrong sum or stopped half way
+        int strayBytes = 0;
+        quint8 byte = 0;
+        while (!frame && !nak && !broken && strayBytes < kHeaderSearchReads &&
+               ReadByteWithin(kFrameByteMs, total, byte)) {
+            if (byte != quint8(wire::kEsc)) {
                 nak = byte == quint8(wire::kNak);
+                ++strayBytes;
+                continue;
             }
+            frame = ReadValueFrame(total);
+            broken = !frame;
+            if (frame && frame->command == quint8(wire::kFrameUnsolicited))
+                TakeUnsolicited(*frame);
+            if (frame && (frame->command != quint8(wire::kFrameRequest) || frame->start != start ||
+                          frame->values.size() != n))
+                frame.reset();
+        }
+        if (state_ != t_port_state::open)
+            break;
+        if (frame) {
+            StoreValues(*frame);
+            return LinkResult::Success();
         }
         if (nak) {
             LogLine(QStringLiteral("### ERROR: NAK received!"));
             failure = LinkResult::Failure(Outcome::module_error, QStringLiteral("NAK"));
-            continue;
-        }
-        if (!esc) {
+        } else if (broken) {
+            failure = LinkResult::Failure(Outcome::module_error, QStringLiteral("value frame sum wrong"));
+        } else {
             LogLine(QStringLiteral("### ERROR: Timeout limit reached!"));
             failure = LinkResult::Failure(Outcome::no_reply, QStringLiteral("no value frame"));
-            continue;
         }
-        const std::optional<FrameHeader> header = ReadFrameHeader(kFrameByteMs);
-        if (header && header->command == quint8(wire::kFrameRequest) && ReadFrameValues(*header, kFrameByteMs))
-            return LinkResult::Success();
-        failure = LinkResult::Failure(Outcome::module_error, QStringLiteral("value frame sum wrong"));
     }
+    if (state_ == t_port_state::failed)
+        return Lost();
     LogLine(QStringLiteral("### ERROR: Retry count exceeded!"));
     return failure;
 }
@@ -328,10 +467,11 @@ LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
 
 LinkResult FtdiTransport::FtdiSendBlock(int n)
 {
-    if (!open_)
-        return Closed();
+    if (!BeginExchange())
+        return EndExchange(Closed());
     const QByteArray data = ctx_.data.Read(0, n);
     const quint16 sum = wire::Sum16(data.constData(), int(data.size()));
+    const QDeadlineTimer total(BlockDeadlineMs(n), Qt::PreciseTimer);
     QByteArray chunk;
     chunk.append(wire::kBlockMark1).append(wire::kBlockMark2).append(char(sum & 0xFF)).append(char(sum >> 8));
     // Everything up to the next acknowledgement point goes out in one write.
@@ -343,18 +483,23 @@ LinkResult FtdiTransport::FtdiSendBlock(int n)
         bool acked = false;
         quint8 byte = 0;
         for (int r = 0; r < kBlockAckReads && !acked; ++r)
-            acked = FtdiReadByte(kBlockAckReadMs, byte) && byte == quint8(wire::kAck);
-        if (!acked)
-            return LinkResult::Failure(Outcome::no_reply, QStringLiteral("no ACK within the block"));
+            acked = ReadByteWithin(kBlockAckReadMs, total, byte) && byte == quint8(wire::kAck);
+        if (!acked) {
+            staleInput_ = true;  // the module may still answer the broken-off block
+            return EndExchange(LinkResult::Failure(Outcome::no_reply, QStringLiteral("no ACK within the block")));
+        }
     }
     Write(chunk);
-    return FtdiAwaitPrompt(kBlockPromptMs);
+    const LinkResult closing = FtdiAwaitPrompt(kBlockPromptMs);
+    if (closing && closing.reply.contains(QLatin1String("ERR")))
+        return LinkResult::Failure(Outcome::module_error, closing.reply, closing.reply);
+    return closing;
 }
 
 LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
 {
-    if (!open_)
-        return Closed();
+    if (!BeginExchange())
+        return EndExchange(Closed());
     if (Debug())
         LogLine(QStringLiteral("# Get DF Block, Cmd: ") + command);
     FtdiSendLine(command);
@@ -364,14 +509,18 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
         ~PollRestart() { paused = false; }
     } restart{pollPaused_};
 
+    const QDeadlineTimer total(BlockDeadlineMs(n), Qt::PreciseTimer);
     quint8 byte = 0;
     bool marked = false;
     for (int i = 0; i < kBlockMarkReads && !marked; ++i)
-        marked = FtdiReadByte(kBlockByteMs, byte) && byte == quint8(wire::kBlockMark1);
+        marked = ReadByteWithin(kBlockByteMs, total, byte) && byte == quint8(wire::kBlockMark1);
     quint8 mark2 = 0;
     quint8 from = 0;
-    if (!marked || !FtdiReadByte(kBlockByteMs, mark2) || !FtdiReadByte(kBlockByteMs, from) ||
+    if (!marked || !ReadByteWithin(kBlockByteMs, total, mark2) || !ReadByteWithin(kBlockByteMs, total, from) ||
         mark2 != quint8(wire::kBlockMark2) || from != quint8(wire::kBlockFromModule)) {
+        if (state_ == t_port_state::failed)
+            return Lost();
+        staleInput_ = true;
         LogLine(QStringLiteral("### ERROR: Block Receive failed!"));
         return LinkResult::Failure(marked ? Outcome::module_error : Outcome::no_reply, QStringLiteral("no data block"));
     }
@@ -379,21 +528,31 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
     // A byte that does not come is stored as 0. Once one is missing the module has stopped
     // (it waits for an acknowledgement or is gone), so the rest is not waited for byte by byte.
     QByteArray data(qMax(0, n), '\0');
-    for (int i = 0; i < n; ++i) {
-        if (!FtdiReadByte(kBlockByteMs, byte))
-            break;
-        data[i] = char(byte);
-        if (i % wire::kAckInterval == 0)
+    int received = 0;
+    while (received < n && ReadByteWithin(kBlockByteMs, total, byte)) {
+        data[received] = char(byte);
+        if (received % wire::kAckInterval == 0)
             FtdiWriteByte(quint8(wire::kAck));
+        ++received;
     }
+    if (state_ == t_port_state::failed)
+        return Lost();
     ctx_.data.Write(0, data);
+    if (received < n && total.hasExpired()) {
+        staleInput_ = true;
+        LogLine(QStringLiteral("### ERROR: Block Receive timeout after %1 of %2 bytes!").arg(received).arg(n));
+        return LinkResult::Failure(Outcome::no_reply, QStringLiteral("the data block did not arrive in time"));
+    }
     const quint16 sum = wire::Sum16(data.constData(), int(data.size()));
     quint8 high = 0;
     quint8 low = 0;
     quint8 closing = 0;
-    const bool got = FtdiReadByte(kBlockByteMs, high) && FtdiReadByte(kBlockByteMs, low);
-    FtdiReadByte(kBlockByteMs, closing);  // read and dropped
+    const bool got = ReadByteWithin(kBlockByteMs, total, high) && ReadByteWithin(kBlockByteMs, total, low);
+    ReadByteWithin(kBlockByteMs, total, closing);  // read and dropped
+    if (state_ == t_port_state::failed)
+        return Lost();
     if (!got || quint16((high << 8) | low) != sum) {
+        staleInput_ = true;
         LogLine(QStringLiteral("### ERROR: Checksum failed!"));
         return LinkResult::Failure(Outcome::module_error, QStringLiteral("block sum wrong"));
     }
@@ -404,34 +563,41 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
 
 void FtdiTransport::FtdiPoll()
 {
-    if (!open_ || pollPaused_ || !pipe_)
+    if (state_ != t_port_state::open || pollPaused_)
         return;
-    if (rxPos_ >= rx_.size() && !pipe_->WaitForInput(0))
+    const bool waiting = InputWaiting();
+    // A device that vanished while the link is idle is noticed here, so the link can tell.
+    if (pipe_->Failed()) {
+        DeviceLost();
+        return;
+    }
+    if (!waiting)
         return;
     pollPaused_ = true;
+    const QDeadlineTimer total(kPollLineMs, Qt::PreciseTimer);
     quint8 byte = 0;
-    if (FtdiReadByte(kPollFirstByteMs, byte)) {
-        if (byte == quint8(wire::kEsc)) {
-            const std::optional<FrameHeader> header = ReadFrameHeader(kFrameByteMs);
-            if (header && header->command == quint8(wire::kFrameUnsolicited)) {
-                ReadFrameValues(*header, kFrameByteMs);
-                ctx_.state.LastBlockStart = header->start;
-            }
-        } else if (byte == quint8(wire::kPrompt)) {
+    if (ReadByteWithin(kPollFirstByteMs, total, byte)) {
+        if (byte == quint8(wire::kEsc))
+            TakeUnsolicitedFrame(total);
+        else if (byte == quint8(wire::kPrompt))
             LogLine(QStringLiteral(">"));
-        } else if (byte >= wire::kFirstText) {
-            ReadRestOfLine(byte);
-        }
+        else if (byte >= wire::kFirstText)
+            ReadRestOfLine(byte, total);
     }
     pollPaused_ = false;
 }
 
-void FtdiTransport::ReadRestOfLine(quint8 first)
+void FtdiTransport::ReadRestOfLine(quint8 first, const QDeadlineTimer& deadline)
 {
     QByteArray line(1, char(first));
-    const QDeadlineTimer deadline(kPollLineMs, Qt::PreciseTimer);
+    quint8 previous = first;
     quint8 byte = 0;
-    while (ReadByteUntil(deadline, byte)) {
+    while (ReadReplyByte(deadline, byte)) {
+        if (IsBlockMark(previous, byte)) {
+            DropStaleBlock();
+            return;
+        }
+        previous = byte;
         if (byte == quint8(wire::kCR)) {
             ctx_.state.lastReplyLine = QString::fromLatin1(line);
             if (Debug())
@@ -441,7 +607,8 @@ void FtdiTransport::ReadRestOfLine(quint8 first)
         if (byte >= wire::kFirstText)
             line.append(char(byte));
     }
-    LogLine(QStringLiteral("### WARNING: Response Timeout"));
+    if (state_ == t_port_state::open)
+        LogLine(QStringLiteral("### WARNING: Response Timeout"));
 }
 
 }  // namespace kj65

@@ -2,7 +2,9 @@
 // The serial transport: the FTDI line protocol over a SerialPipe. Text commands go out as lines
 // ended by CR and are answered by reply lines and the prompt; values and data blocks travel as
 // binary frames with sums and acknowledgements. Reads wait on the pipe without spinning and
-// without running the event loop, so no poll can interleave with an exchange.
+// without running the event loop, so no poll can interleave with an exchange. Every exchange has
+// a total deadline, whatever the device sends; a device that fails is reported once and every
+// later exchange ends at once until it is opened again.
 
 #include "link/link_context.h"
 #include "link/serial_pipe.h"
@@ -31,7 +33,7 @@ public:
     void FtdiSetLine57600() override;
     bool FtdiSync() override;
     void FtdiClose() override;
-    t_port_state FtdiState() const override { return open_ ? t_port_state::open : t_port_state::closed; }
+    t_port_state FtdiState() const override { return state_; }
 
     void FtdiWriteByte(quint8 byte) override;
     bool FtdiReadByte(int timeoutMs, quint8& byte) override;
@@ -49,20 +51,35 @@ public:
     bool PollPaused() const { return pollPaused_; }
 
 private:
-    struct FrameHeader {
+    struct ValueFrame {
         quint8 command = 0;
         int start = 0;
-        int count = 0;
-        quint8 sum = 0;  // running sum of the frame so far, ESC included
+        QByteArray values;
     };
 
+    // True when an exchange may start: the device is open and has not failed. Drops what a
+    // broken-off exchange left on the line.
+    bool BeginExchange();
+    // result, or link_closed when the device failed during the exchange.
+    LinkResult EndExchange(const LinkResult& result) const;
+    void DeviceLost();
     void Write(const QByteArray& bytes);
     bool ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte);
+    // One byte, waiting at most byteMs for it and never past total.
+    bool ReadByteWithin(int byteMs, const QDeadlineTimer& total, quint8& byte);
+    bool InputWaiting();
     LinkResult WaitAckOrNak(int timeoutMs);
-    void Drain(int timeoutMs);
-    std::optional<FrameHeader> ReadFrameHeader(int timeoutMs);
-    bool ReadFrameValues(const FrameHeader& header, int timeoutMs);
-    void ReadRestOfLine(quint8 first);
+    // Reads until the line is quiet for quietMs; false (with a warning) when the device still
+    // sends after totalMs.
+    bool Drain(int quietMs, int totalMs);
+    void DropStaleBlock();
+    std::optional<ValueFrame> ReadValueFrame(const QDeadlineTimer& total);
+    void TakeUnsolicited(const ValueFrame& frame);
+    // Reads a frame whose ESC was just read and takes it when the module sent it on its own.
+    void TakeUnsolicitedFrame(const QDeadlineTimer& total);
+    void StoreValues(const ValueFrame& frame);
+    bool ReadReplyByte(const QDeadlineTimer& deadline, quint8& byte);
+    void ReadRestOfLine(quint8 first, const QDeadlineTimer& deadline);
     bool Debug() const { return ctx_.Debug(); }
     void LogLine(const QString& text) { ctx_.LogLine(text); }
 
@@ -71,9 +88,11 @@ private:
     QList<FtdiDeviceEntry> devices_;
     QList<SerialDeviceSource*> deviceSources_;  // where each table entry came from
     std::unique_ptr<SerialPipe> pipe_;
+    QString portName_;  // of the open device, for the log
     QByteArray rx_;  // bytes taken from the pipe and not yet read
     qsizetype rxPos_ = 0;
-    bool open_ = false;
+    t_port_state state_ = t_port_state::closed;
+    bool staleInput_ = false;  // an exchange broke off; what it left comes before the next reply
     bool pollPaused_ = false;
 };
 

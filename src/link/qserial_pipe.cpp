@@ -28,12 +28,39 @@ void RequestLowLatency([[maybe_unused]] QSerialPort& port)
 #endif
 }
 
+// Errors after which the device cannot be used: it was unplugged (resource error), taken away,
+// or a read or write failed. A time-out or a refused setting leaves it usable.
+bool IsDeviceFailure(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
-QSerialPipe::QSerialPipe(const QString& portName) { port_.setPortName(portName); }
+QSerialPipe::QSerialPipe(const QString& portName)
+{
+    port_.setPortName(portName);
+    // The port reports an error the moment it happens, also inside the blocking waits; the code
+    // it keeps is overwritten by the next time-out, so the failure is remembered here.
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
+        if (IsDeviceFailure(error))
+            failed_ = true;
+    });
+}
 
 bool QSerialPipe::Open()
 {
+    failed_ = false;
+    port_.clearError();
     if (!port_.open(QIODevice::ReadWrite))
         return false;
     RequestLowLatency(port_);
@@ -55,14 +82,16 @@ bool QSerialPipe::SetLine(int baud)
            port_.setFlowControl(QSerialPort::NoFlowControl);
 }
 
-void QSerialPipe::Write(const QByteArray& bytes)
+bool QSerialPipe::Write(const QByteArray& bytes)
 {
-    if (!port_.isOpen() || bytes.isEmpty())
-        return;
-    port_.write(bytes);
+    if (!port_.isOpen() || failed_)
+        return false;
+    if (port_.write(bytes) != bytes.size())
+        return false;
     // The transport waits for answers without running the event loop, so push the bytes out now.
     while (port_.bytesToWrite() > 0 && port_.waitForBytesWritten(kWriteWaitMs)) {
     }
+    return port_.bytesToWrite() == 0 && !failed_;
 }
 
 QByteArray QSerialPipe::ReadAvailable()
@@ -81,12 +110,7 @@ bool QSerialPipe::WaitForInput(int timeoutMs)
     return port_.bytesAvailable() > 0 || port_.waitForReadyRead(timeoutMs);
 }
 
-bool QSerialPipe::Failed() const
-{
-    const auto e = port_.error();
-    return e == QSerialPort::ResourceError || e == QSerialPort::DeviceNotFoundError ||
-           e == QSerialPort::PermissionError;
-}
+bool QSerialPipe::Failed() const { return failed_; }
 
 QList<FtdiDeviceEntry> SystemSerialSource::ListDevices()
 {

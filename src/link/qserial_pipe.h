@@ -18,13 +18,14 @@ public:
     bool IsOpen() const override { return port_.isOpen(); }
     bool Reset() override;
     bool SetLine(int baud) override;
-    void Write(const QByteArray& bytes) override;
+    bool Write(const QByteArray& bytes) override;
     QByteArray ReadAvailable() override;
     bool WaitForInput(int timeoutMs) override;
     bool Failed() const override;
 
 private:
     QSerialPort port_;
+    bool failed_ = false;  // set by the port's error report; a later time-out must not hide it
 };
 
 class SystemSerialSource : public SerialDeviceSource {

@@ -24,13 +24,15 @@ public:
     // baud, 8 data bits, 1 stop bit, no parity, no flow control.
     virtual bool SetLine(int baud) = 0;
 
-    virtual void Write(const QByteArray& bytes) = 0;
+    // False when the bytes could not go out: the device failed or is not open.
+    virtual bool Write(const QByteArray& bytes) = 0;
     // Bytes that can be read now, without waiting.
     virtual QByteArray ReadAvailable() = 0;
     // Waits up to timeoutMs for input; true when bytes wait. Returns at once once the device
     // has failed.
     virtual bool WaitForInput(int timeoutMs) = 0;
-    // The device is gone (unplugged, closed by the other side).
+    // The device is gone (unplugged, closed by the other side, a read or write error). Stays
+    // true until the pipe is opened again.
     virtual bool Failed() const = 0;
 };
 

@@ -45,10 +45,10 @@ bool ModulePipe::Reset()
     return open_;
 }
 
-void ModulePipe::Write(const QByteArray& bytes)
+bool ModulePipe::Write(const QByteArray& bytes)
 {
     if (!open_ || Failed())
-        return;  // the bytes go nowhere
+        return false;  // the bytes go nowhere
     const qint64 now = NowUs();
     for (char b : bytes) {
         // The module answers the moment the byte reaches it; its answer then takes the cable back,
@@ -60,6 +60,7 @@ void ModulePipe::Write(const QByteArray& bytes)
         for (char a : answer)
             inbox_.push_back({toHost_.Arrival(sent), a});
     }
+    return true;
 }
 
 QByteArray ModulePipe::ReadAvailable()

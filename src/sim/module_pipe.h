@@ -24,7 +24,7 @@ public:
     bool IsOpen() const override { return open_; }
     bool Reset() override;
     bool SetLine(int /*baud*/) override { return open_; }
-    void Write(const QByteArray& bytes) override;
+    bool Write(const QByteArray& bytes) override;
     QByteArray ReadAvailable() override;
     bool WaitForInput(int timeoutMs) override;
     // The device is gone (disconnect, unplug), or was unplugged after this pipe opened.

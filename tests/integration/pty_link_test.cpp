@@ -10,6 +10,10 @@ namespace {
 
 class PtyLinkTest : public ::testing::Test {
 protected:
+    PtyLinkTest()
+    {
+        QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
+    }
     ~PtyLinkTest() override
     {
         link.CloseAll();
@@ -29,7 +33,6 @@ protected:
         qputenv(SystemSerialSource::kExtraPortsVariable, path.toLocal8Bit());
         link.SetTransports(&ftdi, nullptr);
         link.Choice().useFtdi = true;
-        QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
         link.Connect(true);
         return link.IsConnected();
     }
@@ -82,12 +85,34 @@ TEST_F(PtyLinkTest, StalledBlockEndsWithChecksumFailure)
 TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
 {
     ASSERT_TRUE(StartAndConnect({QStringLiteral("--fault"), QStringLiteral("disconnect")}));
+    const QString lost = QStringLiteral("### ERROR: Serial device lost: ") + qEnvironmentVariable(SystemSerialSource::kExtraPortsVariable);
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(link.ReadFlashBlock(800));
     EXPECT_LT(clock.elapsed(), 1500);
-    EXPECT_TRUE(log.contains("### ERROR: Checksum failed!"));
+    EXPECT_EQ(log.count(lost), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
+    EXPECT_FALSE(link.IsConnected());
     EXPECT_TRUE(sim.waitForFinished(3000));
+
+    // Later exchanges fail without a second report; a module on a new terminal connects again.
+    QString reply;
+    EXPECT_FALSE(link.QueryParam(254, 200, reply));
+    EXPECT_EQ(log.count(lost), 1);
+    ASSERT_TRUE(StartAndConnect({}));
+    EXPECT_TRUE(link.QueryParam(254, 200, reply));
+}
+
+TEST_F(PtyLinkTest, PollNoticesADeviceThatVanishedWhileIdle)
+{
+    ASSERT_TRUE(StartAndConnect({}));
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(3000));
+    for (int i = 0; i < 100 && link.IsConnected(); ++i)
+        link.Poll();
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
+    EXPECT_EQ(log.filter("### ERROR: Serial device lost: ").size(), 1) << log.join('\n').toStdString();
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ public:
     bool IsOpen() const override { return inner_->IsOpen(); }
     bool Reset() override { return inner_->Reset(); }
     bool SetLine(int baud) override { return inner_->SetLine(baud); }
-    void Write(const QByteArray& bytes) override
+    bool Write(const QByteArray& bytes) override
     {
         if (bytes == QByteArray(1, wire::kAck))
             ++acks_;
-        inner_->Write(bytes);
+        return inner_->Write(bytes);
     }
     QByteArray ReadAvailable() override { return inner_->ReadAvailable(); }
     bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs); }

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom, 1000},
                       FaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom, 1000},
                       FaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom, 1000},
-                      FaultCase{ModuleFault::disconnect, "### ERROR: Checksum failed!", Flash, 1000},
+                      FaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash, 1000},
                       FaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom, 1500}));
 
 TEST_F(SerialLinkTest, SilentModuleFailsTheConnect)
