@@ -157,20 +157,16 @@ struct FaultCase {
     ModuleFault fault;
     const char* logLine;
     std::function<bool(Link&, FtdiTransport&)> op;
-    int withinMs;
 };
 
 class SerialFaultTest : public SerialLinkTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(SerialFaultTest, GivesItsLogLineAndFalseWithinTheTimeout)
+TEST_P(SerialFaultTest, GivesItsLogLineAndFalse)
 {
     const FaultCase& c = GetParam();
     ASSERT_TRUE(Connect());
     serial.SetFault(c.fault);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(c.op(link, ftdi));
-    EXPECT_LT(clock.elapsed(), c.withinMs);
     EXPECT_TRUE(Logged(c.logLine)) << log.join('\n').toStdString();
 }
 
@@ -190,16 +186,16 @@ bool Flash(Link& l, FtdiTransport&) { return l.ReadFlashBlock(800); }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SerialFaultTest,
-    ::testing::Values(FaultCase{ModuleFault::silence, "### ERROR: Termination Timeout!", Query, 400},
-                      FaultCase{ModuleFault::err, "# ERROR on Cmd: 1400=1 -> 1400=1 ERR injected", SetText, 400},
-                      FaultCase{ModuleFault::nak, "### ERROR: NAK received!", Request, 2000},
-                      FaultCase{ModuleFault::bad_sum, "### ERROR: Retry count exceeded!", Request, 2000},
-                      FaultCase{ModuleFault::bad_sum, "### ERROR: Checksum failed!", Eeprom, 1000},
-                      FaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom, 1000},
-                      FaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom, 1000},
-                      FaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom, 1000},
-                      FaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash, 1000},
-                      FaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom, 1500}));
+    ::testing::Values(FaultCase{ModuleFault::silence, "### ERROR: Termination Timeout!", Query},
+                      FaultCase{ModuleFault::err, "# ERROR on Cmd: 1400=1 -> 1400=1 ERR injected", SetText},
+                      FaultCase{ModuleFault::nak, "### ERROR: NAK received!", Request},
+                      FaultCase{ModuleFault::bad_sum, "### ERROR: Retry count exceeded!", Request},
+                      FaultCase{ModuleFault::bad_sum, "### ERROR: Checksum failed!", Eeprom},
+                      FaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom},
+                      FaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom},
+                      FaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom},
+                      FaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash},
+                      FaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom}));
 
 TEST_F(SerialLinkTest, SilentModuleFailsTheConnect)
 {

@@ -29,17 +29,16 @@ TEST_F(SerialModuleTest, LinesGetReplyAndPromptWithOptionalEcho)
 
 TEST_F(SerialModuleTest, ValueFramesSetAndAnswerOrAreRefused)
 {
-    EXPECT_EQ(serial.Feed(wire::ValueFrame(wire::kFrameSetValues, 1300, "\x05\x06")), QByteArray(1, wire::kAck));
+    // ESC, command, start 1300 low and high, count, values, sum of everything before it.
+    EXPECT_EQ(serial.Feed(QByteArray::fromHex("1b01140502050642")), QByteArray::fromHex("06"));
     EXPECT_EQ(module.Value(1301), 6);
-    QByteArray bad = wire::ValueFrame(wire::kFrameSetValues, 1300, "\x09");
-    bad.back() = char(bad.back() + 1);
-    EXPECT_EQ(serial.Feed(bad), QByteArray(1, wire::kNak));
+    EXPECT_EQ(serial.Feed(QByteArray::fromHex("1b011405010940")), QByteArray::fromHex("15"));  // sum is 3f
     EXPECT_EQ(module.Value(1300), 5);
 
-    EXPECT_EQ(serial.Feed(wire::RequestFrame(1300, 2)),
-              QByteArray(1, wire::kAck) + wire::ValueFrame(wire::kFrameRequest, 1300, "\x05\x06"));
-    const QByteArray all = serial.Feed(wire::RequestFrame(1000, 0));
-    EXPECT_EQ(all.size(), 1 + wire::kFrameHeaderSize + 256 + 1);  // count 0 carries 256 values
+    EXPECT_EQ(serial.Feed(QByteArray::fromHex("1b0214050238")), QByteArray::fromHex("061b02140502050643"));
+    const QByteArray all = serial.Feed(QByteArray::fromHex("1b02e8030008"));  // 1000, count 0
+    EXPECT_EQ(all.size(), 1 + 5 + 256 + 1);  // count 0 carries 256 values
+    EXPECT_EQ(all.left(6), QByteArray::fromHex("061b02e80300"));
 }
 
 TEST_F(SerialModuleTest, RecallReportsValuesAfterThePrompt)
@@ -48,10 +47,13 @@ TEST_F(SerialModuleTest, RecallReportsValuesAfterThePrompt)
     module.Execute("901=0");
     const QByteArray out = serial.Feed("1269=0\r");
     ASSERT_TRUE(out.startsWith("OK\r\n>"));
-    QByteArray values;
+    QByteArray frame = QByteArray::fromHex("1b04e8030c");  // 12 values from 1000 on
     for (int i = 0; i < 12; ++i)
-        values.append(char(module.Value(1000 + i)));
-    EXPECT_EQ(out.mid(5), wire::ValueFrame(wire::kFrameUnsolicited, 1000, values));
+        frame.append(char(module.Value(1000 + i)));
+    quint32 sum = 0;
+    for (char b : frame)
+        sum += quint8(b);
+    EXPECT_EQ(out.mid(5), frame + char(sum & 0xFF));
 }
 
 TEST_F(SerialModuleTest, BlockOutWaitsForEachAckAndSendsTheSumHighByteFirst)
@@ -131,7 +133,7 @@ TEST_F(SerialModuleTest, UnplugStrikesAtTheFirstBlockReadOrValueFrameUntilReplug
     EXPECT_EQ(serial.Feed("\r1081?\r"), ">50\r\n>");
 
     // A value frame gets no answer at all.
-    EXPECT_EQ(serial.Feed(wire::RequestFrame(1300, 2)), "");
+    EXPECT_EQ(serial.Feed(QByteArray::fromHex("1b0214050238")), "");
     EXPECT_TRUE(serial.Unplugged());
     EXPECT_EQ(serial.Unplugs(), 2);
     EXPECT_FALSE(serial.Disconnected());
@@ -166,7 +168,7 @@ TEST_F(SerialModuleTest, SilentAfterConnectAnswersTheConnectAndBoardInfoThenNoth
 
     serial.SetFault(ModuleFault::silent_after_connect);  // a new run
     EXPECT_EQ(serial.Feed("254?\r"), "5.625 KJ6.5 firmware\r\n>");
-    EXPECT_EQ(serial.Feed(wire::RequestFrame(1300, 1)), "");  // a value frame is no connect
+    EXPECT_EQ(serial.Feed(QByteArray::fromHex("1b0214050137")), "");  // a value frame is no connect
     EXPECT_EQ(serial.Feed("254?\r"), "");
 }
 
