@@ -19,8 +19,9 @@ namespace {
 
 constexpr char kApiVariable[] = "KJ65_MIDI_API";
 constexpr char kAlsaSequencerDevice[] = "/dev/snd/seq";
-// RtMidiIn::setBufferSize: 8 KB buffers hold the 4.7 KB EEPROM frame whole (RtMidi's default is
-// four of 1024 bytes). Only WinMM uses them; ALSA, JACK and CoreMIDI hand over whole messages.
+// RtMidiIn::setBufferSize: WinMM hands each filled SysEx buffer to the callback on its own, so
+// with RtMidi's default (four of 1024 bytes) the 4.7 KB EEPROM frame would come in five pieces;
+// 8 KB holds it whole. ALSA, JACK and CoreMIDI ignore the setting and hand over whole messages.
 constexpr unsigned int kInputBufferSize = 8192;
 constexpr unsigned int kInputBufferCount = 4;
 
@@ -197,8 +198,7 @@ bool RtMidiBackend::OpenInput(int index, Receive receive)
     try {
         input->port = std::make_unique<RtMidiIn>(api_, clientName_);
         input->port->setErrorCallback(&Silence);
-        // Where the system hands SysEx over in buffers (WinMM), one buffer holds a whole EEPROM
-        // frame; must be set before the port opens.
+        // Before the port opens: the buffers are made there.
         input->port->setBufferSize(kInputBufferSize, kInputBufferCount);
         input->port->ignoreTypes(false, true, true);  // SysEx wanted; clock and active sensing not
         input->port->setCallback(&Input::Callback, input.get());
