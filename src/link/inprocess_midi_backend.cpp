@@ -22,11 +22,35 @@ InProcessMidiBackend::~InProcessMidiBackend()
     wire_.join();
 }
 
+void InProcessMidiBackend::SetPresent(bool present)
+{
+    QMutexLocker lock(&mutex_);
+    present_ = present;
+    if (!present) {
+        // An unplugged device's handles are gone: it must be opened again once it is back.
+        receive_ = nullptr;
+        outputOpen_ = false;
+        queue_.clear();
+    }
+}
+
+QStringList InProcessMidiBackend::InputNames()
+{
+    QMutexLocker lock(&mutex_);
+    return present_ ? QStringList{QString::fromLatin1(kInputName)} : QStringList{};
+}
+
+QStringList InProcessMidiBackend::OutputNames()
+{
+    QMutexLocker lock(&mutex_);
+    return present_ ? QStringList{QString::fromLatin1(kOutputName)} : QStringList{};
+}
+
 bool InProcessMidiBackend::OpenInput(int index, Receive receive)
 {
-    if (index != kOnlyPort)
-        return false;
     QMutexLocker lock(&mutex_);
+    if (index != kOnlyPort || !present_)
+        return false;
     receive_ = std::move(receive);
     return true;
 }
@@ -43,9 +67,9 @@ void InProcessMidiBackend::CloseInput(int index)
 
 bool InProcessMidiBackend::OpenOutput(int index)
 {
-    if (index != kOnlyPort)
-        return false;
     QMutexLocker lock(&mutex_);
+    if (index != kOnlyPort || !present_)
+        return false;
     outputOpen_ = true;
     return true;
 }
@@ -78,6 +102,8 @@ void InProcessMidiBackend::Enqueue(bool toHost, const QByteArray& bytes)
                               ? std::chrono::microseconds(qint64(bytes.size()) * 1000000 / timing.bytesPerSecond)
                               : std::chrono::microseconds(0);
     QMutexLocker lock(&mutex_);
+    if (!present_)
+        return;  // nothing travels while the device is away
     // One cable per direction: a message starts when it is sent and the one before has arrived.
     Clock::time_point& last = toHost ? lastToHost_ : lastToPeer_;
     const Clock::time_point due = std::max(Clock::now() + std::chrono::microseconds(timing.latencyUs), last) + transfer;
@@ -109,7 +135,7 @@ void InProcessMidiBackend::Run()
             const Receive receive = receive_;
             delivering_ = true;
             lock.unlock();
-            receive(message.bytes);
+            receive(reinterpret_cast<const unsigned char*>(message.bytes.constData()), std::size_t(message.bytes.size()));
             lock.relock();
             delivering_ = false;
             changed_.wakeAll();

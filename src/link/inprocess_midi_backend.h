@@ -42,9 +42,14 @@ public:
     // while the host's input port is closed.
     void ToHost(const QByteArray& message);
 
+    // Any thread: false makes the pair vanish as an unplugged device does: its ports are not
+    // listed, cannot be opened, Send fails and nothing travels in either direction; true brings
+    // the ports back, to be opened again.
+    void SetPresent(bool present);
+
     QString Name() const override { return QStringLiteral("in-process"); }
-    QStringList InputNames() override { return {QString::fromLatin1(kInputName)}; }
-    QStringList OutputNames() override { return {QString::fromLatin1(kOutputName)}; }
+    QStringList InputNames() override;
+    QStringList OutputNames() override;
     bool OpenInput(int index, Receive receive) override;
     void CloseInput(int index) override;
     bool OpenOutput(int index) override;
@@ -68,6 +73,7 @@ private:
     Clock::time_point lastToHost_{};
     Clock::time_point lastToPeer_{};
     Receive receive_;
+    bool present_ = true;
     bool outputOpen_ = false;
     bool delivering_ = false;  // a call of receive_ runs
     bool stop_ = false;

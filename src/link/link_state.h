@@ -16,8 +16,6 @@ public:
     bool EepromMagicInvalid = false;
     // Start parameter of the last value block the module sent on its own over FTDI.
     std::atomic<int> LastBlockStart{0};
-    // Error bits of the last status frame over MIDI (0: none); the answer to a value set.
-    std::atomic<int> LastStatusErrors{0};
 
     // The last complete line received over FTDI (user-interface thread only).
     QString lastReplyLine;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -12,8 +13,9 @@ namespace kj65 {
 
 class MidiBackend {
 public:
-    // Called on the backend's input thread with one complete message (short or SysEx).
-    using Receive = std::function<void(const QByteArray& message)>;
+    // Called on the backend's input thread with one complete message (short or SysEx). That
+    // thread may be a real-time one (JACK's): the receiver copies the bytes and returns.
+    using Receive = std::function<void(const unsigned char* bytes, std::size_t size)>;
 
     virtual ~MidiBackend() = default;
 
@@ -29,6 +31,7 @@ public:
     virtual void CloseInput(int index) = 0;
     virtual bool OpenOutput(int index) = 0;
     virtual void CloseOutput(int index) = 0;
+    // False when the port is not open or the system did not take the message.
     virtual bool Send(int index, const QByteArray& message) = 0;
 };
 

@@ -40,32 +40,44 @@ MidiBackendChain::Route MidiBackendChain::RouteOf(const QList<int>& counts, int 
 
 bool MidiBackendChain::OpenInput(int index, Receive receive)
 {
-    const auto [backend, own] = RouteOf(inputCounts_, index);
-    return backend && backend->OpenInput(own, std::move(receive));
+    const Route route = RouteOf(inputCounts_, index);
+    if (!route.first || !route.first->OpenInput(route.second, std::move(receive)))
+        return false;
+    openInputs_[index] = route;
+    return true;
 }
 
 void MidiBackendChain::CloseInput(int index)
 {
-    if (const auto [backend, own] = RouteOf(inputCounts_, index); backend)
-        backend->CloseInput(own);
+    const auto it = openInputs_.find(index);
+    if (it == openInputs_.end())
+        return;
+    it->second.first->CloseInput(it->second.second);
+    openInputs_.erase(it);
 }
 
 bool MidiBackendChain::OpenOutput(int index)
 {
-    const auto [backend, own] = RouteOf(outputCounts_, index);
-    return backend && backend->OpenOutput(own);
+    const Route route = RouteOf(outputCounts_, index);
+    if (!route.first || !route.first->OpenOutput(route.second))
+        return false;
+    openOutputs_[index] = route;
+    return true;
 }
 
 void MidiBackendChain::CloseOutput(int index)
 {
-    if (const auto [backend, own] = RouteOf(outputCounts_, index); backend)
-        backend->CloseOutput(own);
+    const auto it = openOutputs_.find(index);
+    if (it == openOutputs_.end())
+        return;
+    it->second.first->CloseOutput(it->second.second);
+    openOutputs_.erase(it);
 }
 
 bool MidiBackendChain::Send(int index, const QByteArray& message)
 {
-    const auto [backend, own] = RouteOf(outputCounts_, index);
-    return backend && backend->Send(own, message);
+    const auto it = openOutputs_.find(index);
+    return it != openOutputs_.end() && it->second.first->Send(it->second.second, message);
 }
 
 }  // namespace kj65

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <map>
 #include <utility>
 
 namespace kj65 {
@@ -30,9 +31,14 @@ private:
     QStringList Enumerate(QStringList (MidiBackend::*names)(), QList<int>& counts);
     Route RouteOf(const QList<int>& counts, int index) const;
 
+    // Open ports keep the route they were opened by: listing again (to see whether a port is
+    // still there) may shift the indexes of the later backends.
+
     QList<MidiBackend*> backends_;
     QList<int> inputCounts_;
     QList<int> outputCounts_;
+    std::map<int, Route> openInputs_;
+    std::map<int, Route> openOutputs_;
 };
 
 }  // namespace kj65

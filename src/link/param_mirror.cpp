@@ -46,13 +46,13 @@ bool ParamMirror::StoreReceived(ParamNumber p, int value, bool fullWidth)
 
 void ParamMirror::CallHook(ParamNumber p, int value)
 {
-    if (!receivedHook_)
-        return;
+    // The hook is read on the owner's thread only, where it is also replaced.
     if (QThread::currentThread() == thread()) {
-        receivedHook_(p, value);
+        if (receivedHook_)
+            receivedHook_(p, value);
         return;
     }
-    // From the MIDI input thread: queued, so values reach the windows in arrival order.
+    // From the MIDI input thread: always queued, so values reach the windows in arrival order.
     QMetaObject::invokeMethod(
         this, [this, p, value] { if (receivedHook_) receivedHook_(p, value); }, Qt::QueuedConnection);
 }

@@ -33,6 +33,7 @@ public:
     // then the hook on the user-interface thread. Returns false for a number outside 0..9999.
     bool StoreReceived(ParamNumber param, int value, bool fullWidth);
 
+    // Owner's (user-interface) thread only.
     void SetValueReceivedHook(ValueReceivedHook hook);
     void SetValueSourceHook(ValueSourceHook hook);
     // The value SendParamBlock takes for param.

@@ -19,6 +19,11 @@ namespace {
 
 constexpr char kApiVariable[] = "KJ65_MIDI_API";
 constexpr char kAlsaSequencerDevice[] = "/dev/snd/seq";
+// RtMidiIn::setBufferSize: WinMM hands each filled SysEx buffer to the callback on its own, so
+// with RtMidi's default (four of 1024 bytes) the 4.7 KB EEPROM frame would come in five pieces;
+// 8 KB holds it whole. ALSA, JACK and CoreMIDI ignore the setting and hand over whole messages.
+constexpr unsigned int kInputBufferSize = 8192;
+constexpr unsigned int kInputBufferCount = 4;
 
 // Errors of the MIDI system are not shown to the user; a probe only wants to know there was one.
 void NoteError(RtMidiError::Type, const std::string& text, void* userData)
@@ -132,7 +137,8 @@ RtMidiApiChoice ChooseRtMidiApi(const std::string& clientName)
     return choice;
 }
 
-// One opened input port: its RtMidi object and the receiver its callback calls.
+// One opened input port: its RtMidi object and the receiver its callback calls. The callback runs
+// on RtMidi's thread (JACK's process thread, which must never wait): it only hands the bytes on.
 struct RtMidiBackend::Input {
     Receive receive;
     std::unique_ptr<RtMidiIn> port;
@@ -140,9 +146,14 @@ struct RtMidiBackend::Input {
     static void Callback(double, std::vector<unsigned char>* message, void* userData)
     {
         if (message && !message->empty())
-            static_cast<Input*>(userData)->receive(
-                QByteArray(reinterpret_cast<const char*>(message->data()), qsizetype(message->size())));
+            static_cast<Input*>(userData)->receive(message->data(), message->size());
     }
+};
+
+// One opened output port; errors RtMidi reports while sending land in error.
+struct RtMidiBackend::Output {
+    std::string error;
+    std::unique_ptr<RtMidiOut> port;
 };
 
 RtMidiBackend::RtMidiBackend(const std::string& clientName) : clientName_(clientName)
@@ -187,6 +198,8 @@ bool RtMidiBackend::OpenInput(int index, Receive receive)
     try {
         input->port = std::make_unique<RtMidiIn>(api_, clientName_);
         input->port->setErrorCallback(&Silence);
+        // Before the port opens: the buffers are made there.
+        input->port->setBufferSize(kInputBufferSize, kInputBufferCount);
         input->port->ignoreTypes(false, true, true);  // SysEx wanted; clock and active sensing not
         input->port->setCallback(&Input::Callback, input.get());
         input->port->openPort(unsigned(index), "in");
@@ -205,17 +218,17 @@ bool RtMidiBackend::OpenOutput(int index)
 {
     if (!listOut_ || index < 0 || outputs_.count(index))
         return false;
-    std::unique_ptr<RtMidiOut> port;
+    auto output = std::make_unique<Output>();
     try {
-        port = std::make_unique<RtMidiOut>(api_, clientName_);
-        port->setErrorCallback(&Silence);
-        port->openPort(unsigned(index), "out");
+        output->port = std::make_unique<RtMidiOut>(api_, clientName_);
+        output->port->setErrorCallback(&NoteError, &output->error);
+        output->port->openPort(unsigned(index), "out");
     } catch (const RtMidiError&) {
         return false;
     }
-    if (!port->isPortOpen())
+    if (!output->port->isPortOpen())
         return false;
-    outputs_[index] = std::move(port);
+    outputs_[index] = std::move(output);
     return true;
 }
 
@@ -226,8 +239,14 @@ bool RtMidiBackend::Send(int index, const QByteArray& message)
     const auto it = outputs_.find(index);
     if (it == outputs_.end())
         return false;
-    it->second->sendMessage(reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
-    return true;
+    Output& output = *it->second;
+    output.error.clear();
+    try {
+        output.port->sendMessage(reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
+    } catch (const RtMidiError& e) {
+        output.error = e.getMessage();
+    }
+    return output.error.empty();
 }
 
 }  // namespace kj65

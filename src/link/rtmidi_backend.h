@@ -43,6 +43,7 @@ public:
 
 private:
     struct Input;
+    struct Output;
 
     std::string clientName_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
@@ -50,7 +51,7 @@ private:
     std::unique_ptr<RtMidiIn> listIn_;  // enumerates; never opens a port
     std::unique_ptr<RtMidiOut> listOut_;
     std::map<int, std::unique_ptr<Input>> inputs_;
-    std::map<int, std::unique_ptr<RtMidiOut>> outputs_;
+    std::map<int, std::unique_ptr<Output>> outputs_;
 };
 
 }  // namespace kj65

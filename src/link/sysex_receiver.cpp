@@ -1,7 +1,6 @@
 #include "link/sysex_receiver.h"
 
 #include "link/event_wait.h"
-#include "link/sysex_codec.h"
 
 #include <array>
 
@@ -48,6 +47,48 @@ struct Handler {
 
 }  // namespace
 
+t_expected_answer t_expected_answer::Of(std::initializer_list<Command> answers)
+{
+    t_expected_answer expected;
+    for (Command c : answers)
+        expected.commands |= quint64(1) << c;
+    return expected;
+}
+
+// ---- Exchanges (user-interface thread) --------------------------------------------------------
+
+void SysExReceiver::BeginExchange(const t_expected_answer& expected)
+{
+    QMutexLocker lock(&lock_);
+    expected_ = expected;
+    state_ = t_exchange_state{};
+    state_.exists = true;
+    givenUp_ = false;
+    groupValues_ = 0;
+}
+
+void SysExReceiver::GiveUpExchange()
+{
+    QMutexLocker lock(&lock_);
+    givenUp_ = true;
+}
+
+void SysExReceiver::EndExchanges()
+{
+    QMutexLocker lock(&lock_);
+    expected_ = t_expected_answer{};
+    state_ = t_exchange_state{};
+    givenUp_ = false;
+}
+
+t_exchange_state SysExReceiver::Exchange() const
+{
+    QMutexLocker lock(&lock_);
+    return state_;
+}
+
+// ---- Frames (input thread) --------------------------------------------------------------------
+
 void SysExReceiver::OnSysExData(const QByteArray& stream)
 {
     static const std::array<Handler, 8> handlers = {{
@@ -61,19 +102,36 @@ void SysExReceiver::OnSysExData(const QByteArray& stream)
         {CcPagesData, &SysExReceiver::HandleDataBlock},
     }};
 
-    QMutexLocker lock(&receiveLock_);
     if (ctx_.Debug())
         ctx_.LogLine(QStringLiteral("* MIDI IN (%1 Bytes SysEx) ").arg(stream.size()));
     if (!HasModuleHeader(stream))
         return;
     const quint8 command = Byte(stream, kCommandOffset);
+    QMutexLocker lock(&lock_);
     for (const Handler& h : handlers) {
         if (h.command == command) {
             (this->*h.handle)(stream);
-            response_.Raise();  // only after everything the frame carries is stored
             return;
         }
     }
+}
+
+bool SysExReceiver::Answers(quint8 command)
+{
+    if (state_.exists && !state_.complete && !givenUp_ && expected_.Includes(command))
+        return true;
+    if (state_.exists && !state_.complete && givenUp_ && expected_.Includes(command))
+        Answered(true);  // the late answer: the next request need not wait for it any more
+    if (ctx_.Debug())
+        ctx_.LogLine(QString::asprintf("* SysEx late frame %.2X dropped", command));
+    return false;
+}
+
+void SysExReceiver::Answered(bool complete)
+{
+    state_.answered = true;
+    state_.complete = state_.complete || complete;
+    response_.Raise();  // only after everything the frame carries is stored
 }
 
 void SysExReceiver::HandleStatus(const QByteArray& frame)
@@ -82,9 +140,12 @@ void SysExReceiver::HandleStatus(const QByteArray& frame)
         return;
     const quint8 s = Byte(frame, kBodyOffset) & 0x7F;
     const int err = s & kStatusErrorMask;
-    ctx_.state.LastStatusErrors.store(err);
     if (err != 0)
         ctx_.LogLine(QStringLiteral("# Status (SysEx): <%1> [%2 ]").arg(err).arg(StatusBitNames(s)));
+    if (!Answers(Status))
+        return;
+    state_.statusErrors = err;
+    Answered(true);
 }
 
 void SysExReceiver::HandleParamText(const QByteArray& frame)
@@ -97,6 +158,10 @@ void SysExReceiver::HandleParamText(const QByteArray& frame)
     ctx_.state.SetLastReplyText(reply);
     if (ctx_.Debug())
         ctx_.LogLine(QStringLiteral("* SysExParamText:") + reply);
+    if (!Answers(ParamText))
+        return;
+    state_.text = reply;
+    Answered(true);
 }
 
 void SysExReceiver::HandleValueEvent(const QByteArray& frame)
@@ -115,17 +180,29 @@ void SysExReceiver::HandleValueBlock(const QByteArray& frame)
     if (!HasBytes(frame, kBodyOffset, 2))
         return;
     const ParamNumber start = ReadPair(frame, kBodyOffset);
-    for (int i = 0; i < kValueBlockMaxValues; ++i) {
-        const int at = kValueBlockFirstValue + 2 * i;
+    int values = 0;
+    for (; values < kValueBlockMaxValues; ++values) {
+        const int at = kValueBlockFirstValue + 2 * values;
         if (!HasBytes(frame, at, 2))
             break;
-        Store(start + i, ReadPair(frame, at));
+        Store(start + values, ReadPair(frame, at));
     }
+    // Value blocks also come unsolicited (a recall): only one inside the requested group answers.
+    const bool inGroup = start >= expected_.groupStart && start < expected_.groupStart + expected_.groupCount;
+    if (!inGroup || state_.complete || !expected_.Includes(ValueBlock))
+        return;
+    groupValues_ += values;
+    if (givenUp_) {
+        if (groupValues_ >= expected_.groupCount)
+            Answered(true);
+        return;
+    }
+    Answered(groupValues_ >= expected_.groupCount);
 }
 
 void SysExReceiver::HandleDataBlock(const QByteArray& frame)
 {
-    if (!HasBytes(frame, kDataLengthOffset, 2))
+    if (!HasBytes(frame, kDataLengthOffset, 2) || !Answers(Byte(frame, kCommandOffset)))
         return;
     const int length = ReadPair(frame, kDataLengthOffset);
     if (length > DataBuffer::kSize)
@@ -135,7 +212,8 @@ void SysExReceiver::HandleDataBlock(const QByteArray& frame)
     const int written = DecodeGroups(frame, kDataOffset, length, ctx_.data);
     if (written < length && written < DataBuffer::kSize)
         ctx_.LogLine(QStringLiteral("### WARNING: SysEx data block short: %1 of %2 bytes").arg(written).arg(length));
-    blockBytes_.store(written);
+    state_.blockBytes = written;
+    Answered(true);
 }
 
 void SysExReceiver::Store(ParamNumber param, int value)

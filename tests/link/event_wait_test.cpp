@@ -98,5 +98,19 @@ TEST(ParamMirror, HookRunsOnTheOwnersThreadForValuesFromAnotherThread)
     EXPECT_EQ(mirror.SourceValue(1511), 511);
 }
 
+// Values from the input thread are posted whether or not a hook is set then: the hook is read
+// on the owner's thread only, where the windows set it.
+TEST(ParamMirror, HookSetAfterAValueArrivedStillSeesIt)
+{
+    ParamMirror mirror;
+    std::unique_ptr<QThread> input(QThread::create([&] { mirror.StoreReceived(1300, 9, false); }));
+    input->start();
+    input->wait();
+    QList<int> hooked;
+    mirror.SetValueReceivedHook([&](ParamNumber p, int) { hooked.append(p); });
+    PumpDelay(10);
+    EXPECT_EQ(hooked, QList<int>{1300});
+}
+
 }  // namespace
 }  // namespace kj65

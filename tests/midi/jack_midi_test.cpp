@@ -1,6 +1,6 @@
 // The MIDI link across a real MIDI stack: kj65-sim serves virtual ports on a JACK server (started
-// here with the dummy driver when none runs) and the host reaches them through RtMidi. Frames
-// stay below the size RtMidi's JACK path carries reliably (about 3000 bytes).
+// here with the dummy driver when none runs) and the host reaches them through RtMidi, the large
+// EEPROM (about 4.7 kB on the wire) and CC-page frames included.
 #include "link/rtmidi_backend.h"
 #include "midi_fixture.h"
 #include "sim/sysex_virtual_ports.h"
@@ -128,7 +128,21 @@ TEST_F(JackMidiTest, ExchangesAndBlockReadsCrossJack)
     EXPECT_FALSE(log.Lines().contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
 }
 
+TEST_F(JackMidiTest, LargeFramesCrossJackWhole)
+{
+    ASSERT_TRUE(link.ReadEeprom());
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), reference.Eeprom());
+    ASSERT_TRUE(link.ReadCcPages(9));
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kCcSetSize), reference.CcSet(9));
+    ASSERT_TRUE(link.ReadEeprom());  // a second large frame right after the first
+    EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), reference.Eeprom());
+    const QStringList lines = log.Lines();
+    EXPECT_FALSE(lines.contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
+    EXPECT_TRUE(lines.filter(QStringLiteral("short")).isEmpty()) << lines.join('\n').toStdString();
+}
+
 #else
+TEST(JackMidiTest, LargeFramesCrossJackWhole) { GTEST_SKIP() << "kj65-sim is not built on this platform"; }
 TEST(JackMidiTest, ExchangesAndBlockReadsCrossJack) { GTEST_SKIP() << "kj65-sim is not built on this platform"; }
 #endif
 

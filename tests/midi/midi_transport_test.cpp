@@ -36,14 +36,30 @@ protected:
         return received.size() >= count ? received[count - 1] : QByteArray();
     }
 
-    // A frame from the module, then the wait for it. The peer answers nothing here; the request
-    // only clears the response flag as every sender does.
-    bool FromModule(const QByteArray& frame, int waitMs = 1000)
+    // A frame from the module answering a request (a text query unless told), then the wait
+    // for it. The peer answers nothing here.
+    bool FromModule(const QByteArray& frame, int waitMs = 1000,
+                    const std::function<void()>& request = {})
     {
-        midi.MidiRequestParamText(0);
+        if (request)
+            request();
+        else
+            midi.MidiRequestParamText(0);
         backend.ToHost(frame);
         return midi.MidiWaitResponse(waitMs, false);
     }
+
+    // Frames the module sends on its own, handled once a status frame behind them answered.
+    void Unsolicited(const QList<QByteArray>& frames)
+    {
+        midi.MidiSendStatusRequest();
+        for (const QByteArray& f : frames)
+            backend.ToHost(f);
+        backend.ToHost(StatusFrame(0));
+        ASSERT_TRUE(midi.MidiWaitResponse(1000, false));
+    }
+
+    void RequestEeprom() { midi.MidiRequestBlock(t_block_request::eeprom, 0, 4096); }
 
     ScriptedPeer peer;
     InProcessMidiBackend backend{peer};
@@ -125,26 +141,70 @@ TEST_F(MidiTransportTest, CommandTextOutsideTheFrameRangeIsRefused)
     EXPECT_TRUE(lines.contains(QStringLiteral("### ERROR: Parameter number 16384 does not fit a SysEx frame")));
 }
 
-TEST_F(MidiTransportTest, ResponseFlagIsClearedBySendersButNotByTheStatusRequest)
+TEST_F(MidiTransportTest, OnlyTheFramesThatAnswerARequestEndItsWait)
 {
-    ASSERT_TRUE(FromModule(StatusFrame(0)));
-    midi.MidiSendStatusRequest();
-    EXPECT_TRUE(midi.MidiWaitResponse(0, false));
+    const struct {
+        const char* name;
+        std::function<LinkResult(MidiSysExTransport&)> send;
+        QByteArray answer;
+        Outcome outcome;
+        const char* reply;
+    } cases[] = {
+        {"query, text", [](MidiSysExTransport& m) { return m.MidiRequestParamText(254); }, ParamTextFrame("KJ6.5"),
+         Outcome::ok, "KJ6.5"},
+        {"query, status", [](MidiSysExTransport& m) { return m.MidiRequestParamText(254); }, StatusFrame(0),
+         Outcome::ok, ""},
+        {"command, status CmdErr", [](MidiSysExTransport& m) { return m.MidiSendCommandText("WEN=1"); },
+         StatusFrame(0x41), Outcome::module_error, ""},
+        {"set, text is no answer", [](MidiSysExTransport& m) { return m.MidiSetValue(1000, 1); },
+         ParamTextFrame("1000=1"), Outcome::no_reply, ""},
+        {"set, value event is no answer", [](MidiSysExTransport& m) { return m.MidiSetValue(1000, 1); },
+         ValueEventFrame(1000, 1), Outcome::no_reply, ""},
+        {"set, status", [](MidiSysExTransport& m) { return m.MidiSetValue(1000, 1); }, StatusFrame(0x04),
+         Outcome::ok, ""},
+        {"chunk, UpdateErr", [](MidiSysExTransport& m) { return m.MidiSendDataChunk(QByteArray(32, 'a'), 1); },
+         StatusFrame(0x20), Outcome::module_error, ""},
+        {"status request, text is no answer", [](MidiSysExTransport& m) { return m.MidiSendStatusRequest(); },
+         ParamTextFrame("x"), Outcome::no_reply, ""},
+        {"group request, its values", [](MidiSysExTransport& m) { return m.MidiRequestGroup(1000, 2); },
+         ValueBlockFrame(1000, {1, 2}), Outcome::ok, ""},
+        {"group request, other values", [](MidiSysExTransport& m) { return m.MidiRequestGroup(1000, 2); },
+         ValueBlockFrame(1200, {1, 2}), Outcome::no_reply, ""},
+        {"flash block, EEPROM frame", [](MidiSysExTransport& m) { return m.MidiRequestBlock(t_block_request::flash_block, 5, 512); },
+         DataFrame(EepromData, QByteArray(14, 'e')), Outcome::no_reply, ""},
+        {"flash block, status FlashErr", [](MidiSysExTransport& m) { return m.MidiRequestBlock(t_block_request::flash_block, 5, 512); },
+         StatusFrame(0x08), Outcome::module_error, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.send(midi).Ok()) << c.name;
+        backend.ToHost(c.answer);
+        const LinkResult r = midi.MidiAwaitAnswer(c.outcome == Outcome::no_reply ? 100 : 2000, false);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name << ": " << r.Describe().toStdString();
+        EXPECT_EQ(r.reply, QLatin1String(c.reply)) << c.name;
+        // A second wait on the same exchange gives the same result.
+        if (c.outcome != Outcome::no_reply)
+            EXPECT_EQ(midi.MidiAwaitAnswer(0, false).outcome, c.outcome) << c.name;
+    }
+    EXPECT_EQ(ctx.state.LastReplyText(), QStringLiteral("x"));  // every text frame is still recorded
+}
+
+TEST_F(MidiTransportTest, TimeoutWarnsOnlyWhenAsked)
+{
     midi.MidiRequestParamText(3);
-    EXPECT_FALSE(midi.MidiWaitResponse(50, true));
-    EXPECT_EQ(log.Lines().count(QStringLiteral("### WARNING: SysEx Response Timeout!")), 1);
-    EXPECT_FALSE(midi.MidiWaitResponse(10, false));
+    EXPECT_EQ(midi.MidiAwaitAnswer(50, true).outcome, Outcome::no_reply);
+    EXPECT_EQ(midi.MidiAwaitAnswer(10, false).outcome, Outcome::no_reply);
     EXPECT_EQ(log.Lines().count(QStringLiteral("### WARNING: SysEx Response Timeout!")), 1);
 }
 
-TEST_F(MidiTransportTest, StatusFramesLogErrorBitsAndAlwaysCountAsResponse)
+TEST_F(MidiTransportTest, StatusFramesLogErrorBits)
 {
-    EXPECT_TRUE(FromModule(StatusFrame(0x41)));
+    const auto statusRequest = [this] { midi.MidiSendStatusRequest(); };
+    EXPECT_TRUE(FromModule(StatusFrame(0x41), 1000, statusRequest));
     EXPECT_TRUE(log.Contains(QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")));
 
     log.Clear();
-    EXPECT_TRUE(FromModule(StatusFrame(0x02)));
-    EXPECT_TRUE(FromModule(StatusFrame(0x2A)));  // SDcardErr FlashErr UpdateErr: err = 0x28
+    EXPECT_TRUE(FromModule(StatusFrame(0x02), 1000, statusRequest));
+    EXPECT_TRUE(FromModule(StatusFrame(0x2A), 1000, statusRequest));  // SDcardErr FlashErr UpdateErr: err = 0x28
     const QStringList status = log.Lines().filter(QStringLiteral("# Status"));
     EXPECT_EQ(status, QStringList{QStringLiteral("# Status (SysEx): <40> [ SDcardErr FlashErr UpdateErr ]")});
 }
@@ -155,20 +215,19 @@ TEST_F(MidiTransportTest, ValueBlocksStoreAtMost122ValuesAndStopAtF7)
     AppendPair(body, 1000);
     for (int i = 0; i < 123; ++i)
         AppendPair(body, i + 1);
-    ASSERT_TRUE(FromModule(Frame(ValueBlock, body)));
+    Unsolicited({Frame(ValueBlock, body)});
     EXPECT_EQ(ctx.mirror.Get(1000), 1);
     EXPECT_EQ(ctx.mirror.Get(1121), 122);
     EXPECT_EQ(ctx.mirror.Get(1122), 0);
 
     ctx.mirror.Clear();
-    EXPECT_TRUE(FromModule(Hex("F0002004330A0768F7")));  // F7 at offset 8
+    Unsolicited({Hex("F0002004330A0768F7")});  // F7 at offset 8
     EXPECT_EQ(ctx.mirror.Get(1000), 0);
 }
 
 TEST_F(MidiTransportTest, ValuesForUnknownParametersAreNotStored)
 {
-    ASSERT_TRUE(FromModule(ValueEventFrame(12000, 5)));
-    ASSERT_TRUE(FromModule(ValueBlockFrame(9998, {7, 8, 9})));
+    Unsolicited({ValueEventFrame(12000, 5), ValueBlockFrame(9998, {7, 8, 9})});
     EXPECT_EQ(ctx.mirror.Get(9998), 7);
     EXPECT_EQ(ctx.mirror.Get(9999), 8);
     const QStringList lines = log.Lines();
@@ -185,8 +244,7 @@ TEST_F(MidiTransportTest, ValueHookRunsOnTheUserInterfaceThreadInOrder)
         onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
         seen.append({p, v});
     });
-    ASSERT_TRUE(FromModule(ValueBlockFrame(1000, {1, 2, 3})));
-    ASSERT_TRUE(FromModule(ValueEventFrame(1000, 300)));
+    Unsolicited({ValueBlockFrame(1000, {1, 2, 3}), ValueEventFrame(1000, 300)});
     QCoreApplication::processEvents();
     EXPECT_TRUE(onMainThread);
     EXPECT_EQ(seen, (QList<QPair<int, int>>{{1000, 1}, {1001, 2}, {1002, 3}, {1000, 300}}));
@@ -219,7 +277,7 @@ TEST_F(MidiTransportTest, LongMessagesArriveInPiecesOf8192Bytes)
     ctx.data.Fill(0);
     const QByteArray frame = DataFrame(EepromData, QByteArray(7800, char(0x5A)));
     ASSERT_GT(frame.size(), 8192);
-    EXPECT_TRUE(FromModule(frame));
+    EXPECT_TRUE(FromModule(frame, 1000, [this] { RequestEeprom(); }));
     const QStringList lines = log.Lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (8192 Bytes SysEx) ")));
     EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (%1 Bytes SysEx) ").arg(frame.size() - 8192)));
@@ -234,7 +292,7 @@ TEST_F(MidiTransportTest, OversizedDataBlocksAreClippedToTheBuffer)
     QByteArray body(2, '\0');
     AppendPair(body, kMaxPairValue);
     body += EncodeGroups(QByteArray(14, char(0x33)));
-    EXPECT_TRUE(FromModule(Frame(EepromData, body)));
+    EXPECT_TRUE(FromModule(Frame(EepromData, body), 1000, [this] { RequestEeprom(); }));
     EXPECT_TRUE(log.Contains(QStringLiteral("### WARNING: SysEx data block of 16383 bytes clipped to 8192 bytes")));
     EXPECT_EQ(ctx.data.At(13), 0x33);
 }
@@ -271,6 +329,86 @@ TEST_F(MidiTransportTest, NotesGoToTheOpenedOutput)
     midi.MidiSetValue(1000, 1);
     PumpDelay(20);
     EXPECT_EQ(peer.Received().size(), 2);
+}
+
+// The fault seen before: a block read timed out, its answer came during the next read of the same
+// kind and was returned as that read's data.
+TEST_F(MidiTransportTest, ALateDataFrameIsNeverTakenForTheNextRead)
+{
+    const QByteArray late(4096, char(0x11));
+    const QByteArray fresh(4096, char(0x22));
+    int requests = 0;
+    peer.SetReply([&](const QByteArray& f) {
+        if (f.size() > kCommandOffset && quint8(f[kCommandOffset]) == sysex::RequestEeprom && ++requests == 2)
+            return QList<QByteArray>{DataFrame(EepromData, fresh)};
+        return QList<QByteArray>{};
+    });
+    RequestEeprom();
+    ASSERT_EQ(midi.MidiAwaitAnswer(300, true).outcome, Outcome::no_reply);  // owed for 300 ms
+    backend.ToHost(DataFrame(EepromData, late));  // the first read's answer, after its wait
+
+    ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
+    EXPECT_EQ(ctx.data.Read(0, 4096), fresh);
+    EXPECT_TRUE(log.Contains(QStringLiteral("* SysEx late frame 1D dropped")));
+}
+
+TEST_F(MidiTransportTest, ALateAnswerThatNeverComesDelaysTheNextRequestOnly)
+{
+    peer.SetReply([](const QByteArray& f) {
+        return quint8(f[kCommandOffset]) == RequestParamText ? QList<QByteArray>{ParamTextFrame("7")}
+                                                             : QList<QByteArray>{};
+    });
+    midi.MidiSetValue(1000, 1);
+    ASSERT_EQ(midi.MidiAwaitAnswer(30, false).outcome, Outcome::no_reply);
+    QString reply;
+    EXPECT_TRUE(link.QueryParam(1000, 1000, reply));
+    EXPECT_EQ(reply, QStringLiteral("7"));
+}
+
+TEST_F(MidiTransportTest, AForeignDataFrameNeverReachesTheDataBuffer)
+{
+    ctx.data.Fill(0);
+    const QByteArray flash(512, char(0x33));
+    peer.SetReply([&](const QByteArray&) {
+        return QList<QByteArray>{DataFrame(EepromData, QByteArray(4096, char(0x44))), DataFrame(FlashBlockData, flash)};
+    });
+    ASSERT_TRUE(link.ReadFlashBlock(805));
+    EXPECT_EQ(ctx.data.Read(0, 512), flash);
+    EXPECT_EQ(ctx.data.At(600), 0);  // nothing of the EEPROM frame
+    EXPECT_TRUE(log.Contains(QStringLiteral("* SysEx late frame 1D dropped")));
+}
+
+TEST_F(MidiTransportTest, RefusedRequestsAreNotSentAndNeverSucceed)
+{
+    peer.SetReply([](const QByteArray& f) {
+        return quint8(f[kCommandOffset]) == RequestParamText ? QList<QByteArray>{ParamTextFrame("5")}
+                                                             : QList<QByteArray>{StatusFrame(0)};
+    });
+    QString reply;
+    ASSERT_TRUE(link.QueryParam(1000, 1000, reply));
+    ASSERT_EQ(reply, QStringLiteral("5"));
+    const struct {
+        const char* name;
+        std::function<bool(QString&)> call;
+        const char* line;
+    } cases[] = {
+        {"query 20000", [&](QString& r) { return link.QueryParam(20000, 200, r); },
+         "### ERROR: Parameter number 20000 does not fit a SysEx frame"},
+        {"set 16384", [&](QString& r) { return link.SetParam(1000, 16384, 200, r); },
+         "### ERROR: Value 16384 does not fit a SysEx frame"},
+        {"set -1", [&](QString& r) { return link.SetParam(1000, -1, 200, r); },
+         "### ERROR: Value -1 does not fit a SysEx frame"},
+        {"set of parameter -2", [&](QString& r) { return link.SetParam(-2, 1, 200, r); },
+         "### ERROR: Parameter number -2 does not fit a SysEx frame"},
+    };
+    for (const auto& c : cases) {
+        QString r = QStringLiteral("stale");
+        EXPECT_FALSE(c.call(r)) << c.name;
+        EXPECT_EQ(r, QString()) << c.name;
+        EXPECT_TRUE(log.Contains(QLatin1String(c.line))) << c.name;
+    }
+    EXPECT_EQ(peer.Received().size(), 1);
+    EXPECT_EQ(link.Query(20000, 200).outcome, Outcome::refused);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "midi_fixture.h"
 #include "sim/sysex_inprocess.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace kj65;
@@ -165,6 +167,41 @@ TEST_F(ModuleOverMidi, ValuesTheModuleChangesItselfReachTheMirror)
     EXPECT_EQ(ctx.mirror.Get(1005), 99);
     EXPECT_EQ(ctx.mirror.Get(1495), 12);
     EXPECT_EQ(hookCalls, 1495 - 1000 + 1);
+}
+
+// The module's ports vanish (the USB cable is pulled): before a request, so the send fails, or
+// while its answer is awaited. Either way the link fails once, stays failed, and a connect works
+// again once the ports are back.
+TEST(ModulePortsOverMidi, AVanishedPortFailsTheLinkOnceAndConnectWorksOnceItIsBack)
+{
+    const QString gone = QStringLiteral("### ERROR: MIDI port disappeared: KJ6.5 Virtual Module MIDI Out");
+    for (const bool duringTheWait : {false, true}) {
+        SCOPED_TRACE(duringTheWait ? "during the wait" : "before the request");
+        Rig rig;
+        ASSERT_TRUE(rig.link.IsConnected());
+        auto& backend = static_cast<InProcessMidiBackend&>(rig.pair.Backend());
+        QList<bool> changes;
+        QObject::connect(&rig.link, &Link::connectedChanged, [&](bool c) { changes.append(c); });
+        if (duringTheWait) {
+            rig.pair.SysEx().SetFault(ModuleFault::silence);
+            QTimer::singleShot(20, [&] { backend.SetPresent(false); });
+        } else {
+            backend.SetPresent(false);
+        }
+        EXPECT_EQ(rig.link.Query(3, 500).outcome, Outcome::link_closed);
+        EXPECT_EQ(rig.midi.MidiState(), t_port_state::failed);
+        EXPECT_EQ(changes, QList<bool>{false});
+        EXPECT_EQ(rig.link.Query(3, 500).outcome, Outcome::link_closed);
+        EXPECT_FALSE(rig.link.ReadEeprom());
+        EXPECT_EQ(rig.log.Lines().count(gone), 1);
+
+        rig.pair.SysEx().SetFault(ModuleFault::none);
+        backend.SetPresent(true);
+        rig.link.Connect(true);
+        ASSERT_TRUE(rig.link.IsConnected()) << rig.log.Lines().join('\n').toStdString();
+        EXPECT_TRUE(rig.link.ReadEeprom());
+        EXPECT_EQ(rig.ctx.data.Read(0, VirtualModule::kEepromSize), rig.module.Eeprom());
+    }
 }
 
 // Each fault of the virtual module, what the host does and what it logs.
