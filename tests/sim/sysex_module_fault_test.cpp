@@ -94,7 +94,7 @@ TEST_F(SysExModuleFaultTest, ChatterStopsWithTheInProcessPair)
     VirtualModule other;
     auto pair = std::make_unique<InProcessMidiModule>(other);
     FrameLog received;
-    ASSERT_TRUE(pair->Backend().OpenInput(0, [&received](const QByteArray& frame) { received.Add(frame); }));
+    ASSERT_TRUE(pair->Backend().OpenInput(0, [&received](const unsigned char* bytes, std::size_t size) { received.Add(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size))); }));
     pair->SysEx().SetFault(ModuleFault::chatty);
     EXPECT_GE(received.WaitFor(2).size(), 2);
     pair->Backend().CloseInput(0);
@@ -150,7 +150,7 @@ TEST_F(SysExModuleFaultTest, LateBlockArrivesAfterTheDelayAndLaterFramesFollowIt
     VirtualModule other;
     InProcessMidiModule pair(other);
     FrameLog received;
-    ASSERT_TRUE(pair.Backend().OpenInput(0, [&received](const QByteArray& frame) { received.Add(frame); }));
+    ASSERT_TRUE(pair.Backend().OpenInput(0, [&received](const unsigned char* bytes, std::size_t size) { received.Add(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size))); }));
     ASSERT_TRUE(pair.Backend().OpenOutput(0));
     pair.SysEx().SetFault(ModuleFault::late);
     pair.SysEx().SetLateMs(400);
