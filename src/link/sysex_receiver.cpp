@@ -45,6 +45,26 @@ struct Handler {
     void (SysExReceiver::*handle)(const QByteArray&);
 };
 
+// Why a data frame announcing length bytes cannot be what the module sent; empty when intact.
+// The module sends whole groups of eight bytes; a shorter last group is taken as well.
+QString DataFrameDamage(const QByteArray& frame, int length)
+{
+    const qsizetype end = frame.indexOf(char(kEnd));
+    if (end < 0)
+        return QStringLiteral("no end byte");
+    for (qsizetype i = kBodyOffset; i < end; ++i)
+        if (Byte(frame, int(i)) >= 0x80)
+            return QStringLiteral("a byte above 7F at offset %1").arg(i);
+    const qsizetype encoded = end - kDataOffset;
+    const int groups = (length + kGroupDataBytes - 1) / kGroupDataBytes;
+    const int rest = length % kGroupDataBytes;
+    const qsizetype shortLast = qsizetype(groups) * kGroupSize - (rest == 0 ? 0 : kGroupDataBytes - rest);
+    const qsizetype full = qsizetype(groups) * kGroupSize;
+    if (encoded > full || (encoded > shortLast && encoded < full))  // a short frame is found later
+        return QStringLiteral("%1 encoded bytes for %2 data bytes").arg(encoded).arg(length);
+    return {};
+}
+
 }  // namespace
 
 t_expected_answer t_expected_answer::Of(std::initializer_list<Command> answers)
@@ -205,6 +225,13 @@ void SysExReceiver::HandleDataBlock(const QByteArray& frame)
     if (!HasBytes(frame, kDataLengthOffset, 2) || !Answers(Byte(frame, kCommandOffset)))
         return;
     const int length = ReadPair(frame, kDataLengthOffset);
+    if (const QString damage = DataFrameDamage(frame, length); !damage.isEmpty()) {
+        // The frame has no sum: its size and its 7-bit bytes are all there is to check.
+        ctx_.LogLine(QStringLiteral("### ERROR: SysEx data frame damaged: ") + damage);
+        state_.blockBytes = -1;
+        Answered(true);
+        return;
+    }
     if (length > DataBuffer::kSize)
         ctx_.LogLine(QStringLiteral("### WARNING: SysEx data block of %1 bytes clipped to %2 bytes")
                          .arg(length)

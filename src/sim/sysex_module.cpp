@@ -306,7 +306,7 @@ void SysExModule::SendBlock(ModuleBlock kind, int number)
     }
     QByteArray frame = DataFrame(it->data, data);
     if (fault_ == ModuleFault::bad_sum)
-        frame[kDataOffset] = char(frame[kDataOffset] ^ 0x01);  // no sum to break: the data is wrong unnoticed
+        frame[kDataOffset] = char(frame[kDataOffset] | 0x80);  // no sum to break: a byte no data byte may be
     if (fault_ == ModuleFault::stall || fault_ == ModuleFault::disconnect) {
         // The frame stops half way and never ends; a MIDI driver hands out nothing without F7.
         disconnected_ = fault_ == ModuleFault::disconnect;

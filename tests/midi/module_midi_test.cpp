@@ -230,18 +230,19 @@ TEST(ModuleFaultsOverMidi, EachFaultGivesItsWarningAndResult)
              return r.link.SetParam(1000, 5, 200, reply) && r.module.Value(1000) != 5;
          },
          true, QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")},
-        // MIDI data carries no sum: a corrupted block is read as good.
+        // MIDI data carries no sum: a byte no SysEx data byte may be gives the damage away.
         {ModuleFault::bad_sum,
          [](Rig& r) {
              r.WriteFlash(9, Pattern(512, 9));
-             return r.link.ReadFlashBlock(9) && r.ctx.data.Read(0, 512) != Pattern(512, 9);
+             return r.link.ReadFlashBlock(9);
          },
-         true, {}},
+         false, QStringLiteral("### ERROR: SysEx data frame damaged: a byte above 7F at offset 10")},
         // A short block is a failed read, never a backup of stale bytes.
         {ModuleFault::drop, [](Rig& r) { return r.link.ReadEeprom(); }, false,
          QStringLiteral("### WARNING: SysEx data block short: 4018 of 4096 bytes")},
-        {ModuleFault::garbage,
-         [](Rig& r) { return r.link.ReadEditPages() && r.ctx.data.Read(0, 512) != r.module.EditPage(); }, true, {}},
+        // Stray bytes make the frame longer than its announced length allows.
+        {ModuleFault::garbage, [](Rig& r) { return r.link.ReadEditPages(); }, false,
+         QStringLiteral("### ERROR: SysEx data frame damaged: 604 encoded bytes for 512 data bytes")},
         {ModuleFault::stall,
          [](Rig& r) {
              QString reply;
