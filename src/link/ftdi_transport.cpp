@@ -36,6 +36,9 @@ constexpr int kBlockBaseMs = 2000;
 constexpr int kBlockPerByteMs = 2;
 constexpr int kStaleDrainMs = 50;
 constexpr int kStaleDrainTotalMs = 300;
+// A block the module begins this long after the host gave up on it is dropped, not read as the
+// answer to the next request (the module answers in order).
+constexpr int kLateBlockWindowMs = 1000;
 constexpr int kPollFirstByteMs = 5;
 constexpr int kPollLineMs = 2000;
 
@@ -132,8 +135,11 @@ void FtdiTransport::FtdiClose()
 
 bool FtdiTransport::FtdiSync()
 {
-    if (!BeginExchange() || !Drain(kSyncDrainMs, kSyncDrainTotalMs))
+    if (!BeginExchange())
         return false;
+    // A module that keeps sending (a pedal streaming its values) may still answer: after the
+    // bounded drain the prompt is looked for all the same.
+    Drain(kSyncDrainMs, kSyncDrainTotalMs);
     Write(QByteArray(1, wire::kCR));
     quint8 byte = 0;
     for (int i = 0; i < kSyncReads; ++i) {
@@ -152,6 +158,12 @@ bool FtdiTransport::BeginExchange()
     if (pipe_->Failed()) {
         DeviceLost();
         return false;
+    }
+    if (!lateBlockUntil_.hasExpired()) {
+        quint8 byte = 0;
+        while (ReadByteUntil(lateBlockUntil_, byte)) {
+        }
+        staleInput_ = true;
     }
     if (std::exchange(staleInput_, false))
         Drain(kStaleDrainMs, kStaleDrainTotalMs);
@@ -331,6 +343,7 @@ LinkResult FtdiTransport::FtdiBinarySet(ParamNumber param, int value)
     const LinkResult acked = WaitAckOrNak(kBinarySetAckMs);
     if (Debug())
         LogLine(QStringLiteral("# BinarySetVal %1=%2").arg(param).arg(value));
+    LogNak(acked);
     return EndExchange(acked);
 }
 
@@ -354,7 +367,16 @@ LinkResult FtdiTransport::FtdiSendValues(ParamNumber start, int count)
     }
     chunk.append(char(sum));
     Write(chunk);
-    return EndExchange(WaitAckOrNak(kSendValuesAckMs));
+    const LinkResult acked = WaitAckOrNak(kSendValuesAckMs);
+    LogNak(acked);
+    return EndExchange(acked);
+}
+
+// A refused value frame is a failure the user must see, like a refused request.
+void FtdiTransport::LogNak(const LinkResult& acked)
+{
+    if (acked.outcome == Outcome::module_error)
+        LogLine(QStringLiteral("### ERROR: NAK received!"));
 }
 
 // The rest of a value frame whose ESC was just read; nothing when a byte does not come in time
@@ -521,6 +543,8 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
         if (state_ == t_port_state::failed)
             return Lost();
         staleInput_ = true;
+        if (!marked)
+            lateBlockUntil_.setRemainingTime(kLateBlockWindowMs, Qt::PreciseTimer);
         LogLine(QStringLiteral("### ERROR: Block Receive failed!"));
         return LinkResult::Failure(marked ? Outcome::module_error : Outcome::no_reply, QStringLiteral("no data block"));
     }
@@ -554,6 +578,9 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
     if (!got || quint16((high << 8) | low) != sum) {
         staleInput_ = true;
         LogLine(QStringLiteral("### ERROR: Checksum failed!"));
+        // Bytes that never came are a module that stopped, not one that sent wrong data.
+        if (received < n)
+            return LinkResult::Failure(Outcome::no_reply, QStringLiteral("%1 of %2 bytes came").arg(received).arg(n));
         return LinkResult::Failure(Outcome::module_error, QStringLiteral("block sum wrong"));
     }
     return LinkResult::Success();

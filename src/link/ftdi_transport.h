@@ -69,6 +69,7 @@ private:
     bool ReadByteWithin(int byteMs, const QDeadlineTimer& total, quint8& byte);
     bool InputWaiting();
     LinkResult WaitAckOrNak(int timeoutMs);
+    void LogNak(const LinkResult& acked);
     // Reads until the line is quiet for quietMs; false (with a warning) when the device still
     // sends after totalMs.
     bool Drain(int quietMs, int totalMs);
@@ -93,6 +94,8 @@ private:
     qsizetype rxPos_ = 0;
     t_port_state state_ = t_port_state::closed;
     bool staleInput_ = false;  // an exchange broke off; what it left comes before the next reply
+    // A block read the module did not begin in time: its block may still come until then.
+    QDeadlineTimer lateBlockUntil_{0};
     bool pollPaused_ = false;
 };
 

@@ -49,9 +49,10 @@ struct Handler {
 // The module sends whole groups of eight bytes; a shorter last group is taken as well.
 QString DataFrameDamage(const QByteArray& frame, int length)
 {
-    const qsizetype end = frame.indexOf(char(kEnd));
+    // A frame longer than a receive buffer arrives in pieces: the first has no end byte.
+    qsizetype end = frame.indexOf(char(kEnd));
     if (end < 0)
-        return QStringLiteral("no end byte");
+        end = frame.size();
     for (qsizetype i = kBodyOffset; i < end; ++i)
         if (Byte(frame, int(i)) >= 0x80)
             return QStringLiteral("a byte above 7F at offset %1").arg(i);
