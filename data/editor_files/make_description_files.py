@@ -455,7 +455,13 @@ SECTIONS = [
      "Edit-page parameters whose meaning is not described."),
     ("Knobs", "Knobs", 1264, 1266, "Vibrato knob and generator."),
 ]
-for key, (first, last) in zip(SETUP_KEYS, split_range(1272, 1495, len(SETUP_KEYS))):
+# The only described link between these keys and numbers: the ScanVib Setup jump reads 1409
+# and the PHR Setup jump reads 1410 (the two Active labels). So ScanVib Setup ends at 1409 and
+# PHR Setup begins at 1410; the rest of 1272..1495 is split evenly in the buttons' order.
+_scanvib = SETUP_KEYS.index("ScanVib Setup")
+SETUP_RUNS = (split_range(1272, 1395, _scanvib) + [(1396, 1409), (1410, 1423)]
+              + split_range(1424, 1495, len(SETUP_KEYS) - _scanvib - 2))
+for key, (first, last) in zip(SETUP_KEYS, SETUP_RUNS):
     SECTIONS.append(("%s: %d..%d, not described" % (key, first, last), key, first, last,
                      setup_help(key, first, last)))
 SECTIONS.append(("System Inits", "System Inits", 1496, 1511,
@@ -823,6 +829,21 @@ def check(folder):
                     if r[0] != "#" and r[7].startswith("Placeholder")]
     report.append("placeholder rows (meaning not described): %d: %s"
                   % (len(placeholders), ranges(placeholders)))
+    partly = [as_int(r[0]) for r in rows[1:] if r[0] != "#" and not r[7].startswith(
+        "Placeholder") and "not described" in r[6]]
+    report.append("rows with a described use but no described meaning: %d: %s"
+                  % (len(partly), ranges(partly)))
+    kinds = {}
+    for r in rows[1:]:
+        if r[0] != "#":
+            kind = row_type(r[0], r[3])
+            kinds[kind] = kinds.get(kind, 0) + 1
+    report.append("destinations: " + ", ".join("%s %d" % kv for kv in sorted(kinds.items())))
+    editors = {}
+    for r in rows[1:]:
+        if r[0] != "#":
+            editors[r[5]] = editors.get(r[5], 0) + 1
+    report.append("editors: " + ", ".join("%s %d" % kv for kv in sorted(editors.items())))
 
     # Drop-down and code lists.
     for name in (BUTTON_FILE, ANALOG_FILE):
