@@ -336,9 +336,9 @@ for num, manual, store in ((1269, "upper", 901), (1270, "lower", 902), (1271, "p
 
 # Numbers the tools set or read for a purpose, without a described meaning.
 fact(1369, "Parameter 1369", "", TAG_PAGE, 255, "None",
-     "Meaning not described. The update window sets it to 3 before it sends a firmware "
-     "activation over MIDI and back to 0 after the reboot.",
-     "Update window, firmware activation over MIDI")
+     "Meaning not described. Before a firmware activation over MIDI the tools set it to 3, "
+     "and back to 0 after the module has rebooted.",
+     "Firmware activation over MIDI (update window and update scripts)")
 fact(1375, "Parameter 1375", "", TAG_PAGE, 255, "None",
      "Meaning not described. The CC set editor sets it to 255 when its window becomes active "
      "and to 0 when the window closes.", "CC set editor window, activation and close")
@@ -370,8 +370,9 @@ fact(1510, "Preset structure", "", TAG_INIT, 255, "None",
      "update and offers to initialize the presets when it grew or is 0.",
      "Board information; updater script, preset structure check")
 fact(1511, "EEPROM magic flag", "165", TAG_INIT, 255, "None",
-     "Reads 165 on a module whose system inits are valid. When it does not, the update window "
-     "writes 165 (with WEN=1 and FIN=1) and asks for the System Inits group to be checked.",
+     "The link check expects 165 here (EEPROM magic flag). When it read another value, the "
+     "update window writes 165 (with WEN=1 and FIN=1) and asks for the System Inits group to "
+     "be checked.",
      "Link check at connect; update window repair")
 
 
