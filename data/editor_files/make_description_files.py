@@ -540,12 +540,12 @@ def is_blank(ch):
 
 
 def split_fields(line):
-    """The comma-separated line syntax. Returns (fields, whole line consumed)."""
+    """The comma-separated line syntax of the editor's files: the list of fields."""
     fields, i, n = [], 0, len(line)
     while i < n and is_blank(line[i]):
         i += 1
     if i >= n:
-        return [], True
+        return []
     while True:
         if i < n and line[i] == '"':
             i += 1
@@ -574,7 +574,9 @@ def split_fields(line):
             while i < n and is_blank(line[i]):
                 i += 1
             continue
-        return fields, i >= n
+        if i >= n:
+            return fields
+        # A blank (or a closing quote) without a comma also ends the field: the next one begins.
 
 
 def read_lines(data, name, problems):
@@ -640,7 +642,7 @@ def walk_sections(rows):
 def dropdown_items(lines, num):
     items, text = [], str(num)
     for line in lines:
-        fields, _ = split_fields(line)
+        fields = split_fields(line)
         if len(fields) < 2:
             continue
         key = fields[0]
@@ -686,9 +688,7 @@ def check(folder):
         lines = read_lines(raw, name, problems)
         parsed[name] = lines
         for k, line in enumerate(lines):
-            fields, whole = split_fields(line)
-            if not whole:
-                problems.append("%s line %d: text after a quoted field" % (name, k + 1))
+            fields = split_fields(line)
             if not fields:
                 problems.append("%s line %d: no fields" % (name, k + 1))
             if format_line(fields[:-1]) != line or fields[-1:] != [""]:
@@ -704,7 +704,7 @@ def check(folder):
     # The description table as LoadListTable builds it: 8 columns per row.
     rows = []
     for k, line in enumerate(parsed[DESC_FILE]):
-        fields, _ = split_fields(line)
+        fields = split_fields(line)
         if len(fields) != 9:
             problems.append("%s line %d: %d fields, 9 expected (8 cells and the closing comma)"
                             % (DESC_FILE, k + 1, len(fields)))
@@ -850,7 +850,7 @@ def check(folder):
     for name in (BUTTON_FILE, ANALOG_FILE):
         codes = []
         for k, line in enumerate(parsed[name]):
-            fields, _ = split_fields(line)
+            fields = split_fields(line)
             if len(fields) < 2 or as_int(fields[0]) is None:
                 problems.append("%s line %d: no code and text" % (name, k + 1))
             else:
@@ -860,7 +860,7 @@ def check(folder):
         report.append("%s: %d entries (codes %s)" % (name, len(codes), ranges(codes)))
     keys = set()
     for k, line in enumerate(dd_lines):
-        fields, _ = split_fields(line)
+        fields = split_fields(line)
         if len(fields) < 2:
             problems.append("%s line %d: fewer than two fields" % (DROPDOWN_FILE, k + 1))
         keys.add(fields[0])
