@@ -668,8 +668,33 @@ def ranges(numbers):
     return ", ".join(out)
 
 
+def self_test():
+    """The checker's own reading rules against the editor's documented examples."""
+    failures = []
+
+    def expect(what, got, want):
+        if got != want:
+            failures.append("self-test %s: got %r, expected %r" % (what, got, want))
+
+    expect("fields", split_fields("1234,Foo,5,preset_valid_3,127,Track,Help"),
+           ["1234", "Foo", "5", "preset_valid_3", "127", "Track", "Help"])
+    expect("blank splits", split_fields("Upper DB"), ["Upper", "DB"])
+    expect("quotes", split_fields('"a ""b"" c",x'), ['a "b" c', "x"])
+    expect("last comma", split_fields("a,"), ["a", ""])
+    expect("blank line", split_fields("  \t "), [])
+    expect("saved line", split_fields(format_line(["1", "two words", ""])), ["1", "two words", "", ""])
+    expect("destination", row_type("1234", "preset_valid_3"), "save_preset_3")
+    expect("eep_ after valid_upper", row_type("1", "x_valid_upper_eep_"), "save_eeprom")
+    expect("header", row_type("#", "Upper DB"), "save_header")
+    expect("drop-down keys", dropdown_items(["1300,Off", "13*,On", "1301,X"], 1300), ["Off", "On"])
+    rows = [["Param"], ["#"], ["1"], ["2"], ["#"], ["3"]]
+    expect("walk", walk_sections(rows), [(2, 2), (5, 1)])
+    expect("walk above first header", walk_sections([["Param"], ["9"], ["#"], ["1"]]), [(3, 1)])
+    return failures
+
+
 def check(folder):
-    problems, report = [], []
+    problems, report = self_test(), []
     data = {}
     for name, expected in generated_files().items():
         path = folder / name
