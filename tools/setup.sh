@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   librtmidi-dev libgtest-dev libgmock-dev
-  xvfb xauth jackd2 fonts-dejavu-core
+  xvfb xauth jackd2 fonts-dejavu-core python3
 )
 
 missing=()
