@@ -154,6 +154,39 @@ TEST_P(Kj65CommandTest, AnErrorReplyFailsGetAndSaysWhy)
     EXPECT_TRUE(run.err.contains(QStringLiteral("10000? failed: module error"))) << Last(run);
 }
 
+// A module that misbehaves on the serial cable: kj65 ends, with the exit status the module earned
+// and the reason on standard error.
+TEST(Kj65Faults, ExitStatusFollowsWhatTheModuleDid)
+{
+    struct Case {
+        const char* fault;
+        QStringList command;
+        int exitCode;      // -1: 0 or 1, as the chatter happens to fall
+        const char* says;  // on standard error
+    };
+    const Case cases[] = {
+        {"silent-after-connect", {"send", "1600?"}, 1, "1600? failed: no reply"},
+        {"err", {"get", "1600"}, 1, "1600? failed: module error"},
+        {"nak", {"set", "1010=5"}, 1, "1010=5 failed: module error: NAK"},
+        // A device that never stops sending still ends each exchange; the module answers between.
+        {"chatty", {"info"}, -1, "### WARNING: The serial device keeps sending"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({QStringLiteral("--fault"), QLatin1String(c.fault)})) << sim.Problem().toStdString();
+        const QStringList args = QStringList{QStringLiteral("--serial"), sim.DevicePath()} + c.command;
+        const Kj65Run run = RunKj65(args);
+        EXPECT_TRUE(run.finished) << Describe(args, run);
+        if (c.exitCode >= 0) {
+            EXPECT_EQ(run.exitCode, c.exitCode) << Describe(args, run);
+        } else {
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << Describe(args, run);
+        }
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << Describe(args, run);
+    }
+}
+
 TEST_P(Kj65CommandTest, SendPrintsTheReply)
 {
     const Kj65Run run = Run({QStringLiteral("send"), QStringLiteral("254?")});
