@@ -164,6 +164,13 @@ RtMidiBackend::RtMidiBackend(const std::string& clientName) : clientName_(client
         problem_ = QStringLiteral("No MIDI system could start (") + choice.report + QLatin1Char(')');
         return;
     }
+#ifdef KJ65_HAVE_JACK
+    if (api_ == RtMidi::UNIX_JACK) {
+        jackLister_ = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
+        if (jackLister_)
+            return;
+    }
+#endif
     listIn_ = std::make_unique<RtMidiIn>(api_, clientName_);
     listIn_->setErrorCallback(&Silence);
     listOut_ = std::make_unique<RtMidiOut>(api_, clientName_);
@@ -175,23 +182,54 @@ RtMidiBackend::~RtMidiBackend()
     // Inputs first: destroying an RtMidiIn waits for its callback thread.
     inputs_.clear();
     outputs_.clear();
+#ifdef KJ65_HAVE_JACK
+    if (jackLister_)
+        jack_client_close(static_cast<jack_client_t*>(jackLister_));
+#endif
 }
+
+// The MIDI ports of one direction as RtMidi's JACK side numbers them: its inputs are the
+// server's MIDI output ports and the other way round, in the order the server lists them.
+QStringList RtMidiBackend::JackPortNames(bool inputs) const
+{
+    QStringList names;
+#ifdef KJ65_HAVE_JACK
+    const char** ports = jack_get_ports(static_cast<jack_client_t*>(jackLister_), nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                        inputs ? JackPortIsOutput : JackPortIsInput);
+    for (int i = 0; ports && ports[i]; ++i)
+        names << QString::fromStdString(ports[i]);
+    if (ports)
+        jack_free(ports);
+#else
+    Q_UNUSED(inputs);
+#endif
+    return names;
+}
+
+bool RtMidiBackend::Ready() const { return listIn_ || jackLister_; }
 
 QString RtMidiBackend::Name() const
 {
     return api_ == RtMidi::UNSPECIFIED ? QStringLiteral("none") : QString::fromStdString(RtMidi::getApiDisplayName(api_));
 }
 
-QStringList RtMidiBackend::InputNames() { return listIn_ ? PortNames(listIn_.get(), listIn_->getPortCount()) : QStringList{}; }
+QStringList RtMidiBackend::InputNames()
+{
+    if (jackLister_)
+        return JackPortNames(true);
+    return listIn_ ? PortNames(listIn_.get(), listIn_->getPortCount()) : QStringList{};
+}
 
 QStringList RtMidiBackend::OutputNames()
 {
+    if (jackLister_)
+        return JackPortNames(false);
     return listOut_ ? PortNames(listOut_.get(), listOut_->getPortCount()) : QStringList{};
 }
 
 bool RtMidiBackend::OpenInput(int index, Receive receive)
 {
-    if (!listIn_ || index < 0 || inputs_.count(index))
+    if (!Ready() || index < 0 || inputs_.count(index))
         return false;
     auto input = std::make_unique<Input>();
     input->receive = std::move(receive);
@@ -216,7 +254,7 @@ void RtMidiBackend::CloseInput(int index) { inputs_.erase(index); }
 
 bool RtMidiBackend::OpenOutput(int index)
 {
-    if (!listOut_ || index < 0 || outputs_.count(index))
+    if (!Ready() || index < 0 || outputs_.count(index))
         return false;
     auto output = std::make_unique<Output>();
     try {

@@ -45,11 +45,18 @@ private:
     struct Input;
     struct Output;
 
+    bool Ready() const;
+    QStringList JackPortNames(bool inputs) const;
+
     std::string clientName_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
     QString problem_;
-    std::unique_ptr<RtMidiIn> listIn_;  // enumerates; never opens a port
+    // Enumerate; never open a port. On JACK a client of our own that is never activated lists
+    // instead: an RtMidi client joins the server's graph and is woken every period, which
+    // costs an idle program more processor time than everything else it does.
+    std::unique_ptr<RtMidiIn> listIn_;
     std::unique_ptr<RtMidiOut> listOut_;
+    void* jackLister_ = nullptr;  // jack_client_t*
     std::map<int, std::unique_ptr<Input>> inputs_;
     std::map<int, std::unique_ptr<Output>> outputs_;
 };
