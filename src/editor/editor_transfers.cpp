@@ -382,6 +382,52 @@ void EditorTransfers::ApplyMirrorChanges()
     }
 }
 
+// ---- Table files ------------------------------------------------------------------------------
+
+void EditorTransfers::OpenTable()
+{
+    t_file_choice choice;
+    choice.save = false;
+    choice.title = QStringLiteral("Open Parameter File:");
+    choice.folder = editorFilesFolder_;
+    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
+    choice.defaultExt = QStringLiteral("*.kj6");
+    choice.proposedName = kDescriptionFile;
+    const std::optional<QString> path = prompter_->ChooseFile(choice);
+    QString why;
+    bool failed = false;
+    if (path) {
+        failed = !LoadDescriptionTable(*path, model_.table, &why);
+        if (!failed)
+            view_->TableLoaded();
+    }
+    link_.ClearLog();
+    if (failed)
+        Log(QStringLiteral("### ERROR: Cannot read %1: %2").arg(*path, why));
+    GetAllValues();
+}
+
+bool EditorTransfers::SaveTable()
+{
+    t_file_choice choice;
+    choice.save = true;
+    choice.title = QStringLiteral("Save Parameter File:");
+    choice.folder = editorFilesFolder_;
+    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|DAT|*.dat|BIN|*.bin|CSV|*.csv");
+    choice.defaultExt = QStringLiteral("*.kj6");
+    choice.proposedName = QStringLiteral("KJ65_EditArrDesc_new.kj6");
+    const std::optional<QString> path = prompter_->ChooseFile(choice);
+    if (!path || (QFileInfo::exists(*path) && !prompter_->Confirm(kFileExists)))
+        return false;
+    QString why;
+    if (!SaveDescriptionTable(*path, model_.table, &why)) {
+        Log(QStringLiteral("### ERROR: Cannot write %1: %2").arg(*path, why));
+        return false;
+    }
+    Log(QStringLiteral("# Saved file as \"%1\"").arg(QFileInfo(*path).fileName()));
+    return true;
+}
+
 // ---- INI files --------------------------------------------------------------------------------
 
 bool EditorTransfers::SaveIniValues(t_ini_scope scope)

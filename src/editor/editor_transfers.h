@@ -50,6 +50,8 @@ public:
     void SetPrompter(EditorPrompter* prompter) { prompter_ = prompter ? prompter : &noPrompter_; }
     // The folder the INI dialogs start in (the program's "user" folder).
     void SetUserFolder(const QString& folder) { userFolder_ = folder; }
+    // The folder the table dialogs start in ("editor_files").
+    void SetEditorFilesFolder(const QString& folder) { editorFilesFolder_ = folder; }
     // The date and time of an INI file's comment line; the user's formats by default.
     void SetStamp(std::function<QString()> stamp) { stamp_ = std::move(stamp); }
 
@@ -83,6 +85,14 @@ public:
     // True once the values were read from the module or loaded from an INI file.
     bool ValuesKnown() const { return valuesKnown_; }
 
+    // ---- Table files --------------------------------------------------------------------------
+    // "Open Table (.KJ6 File)": the dialog and LoadDescriptionTable (the lists stay), then,
+    // chosen or not, the log is cleared and "Get All Values" runs.
+    void OpenTable();
+    // "Save Table  (.KJ6 File)": the dialog, the question before replacing a file, then
+    // SaveDescriptionTable. False when cancelled or not written.
+    bool SaveTable();
+
     // ---- INI files ----------------------------------------------------------------------------
     // The dialog, the question before replacing a file, then WriteIniValues. False when the
     // user cancelled or the file could not be written.
@@ -111,6 +121,7 @@ private:
     EditorPanel* panel_ = &noPanel_;
     EditorPrompter* prompter_ = &noPrompter_;
     QString userFolder_;
+    QString editorFilesFolder_;
     std::function<QString()> stamp_;
     bool valuesKnown_ = false;
 };

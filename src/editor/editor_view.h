@@ -30,6 +30,8 @@ public:
     virtual void SelectRow(int /*row*/) {}
     virtual void RepaintTable() {}
     virtual void RefreshParamLabel() {}
+    // A new table is in place: jump buttons, "Go to Entry..." and the value editor follow it.
+    virtual void TableLoaded() {}
     virtual void SetBusy(bool /*busy*/) {}
 };
 

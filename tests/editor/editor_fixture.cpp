@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,27 @@ MidiRig::MidiRig()
     link.SetTransports(nullptr, &midi);
     Start();
 }
+
+EditorCoreTest::EditorCoreTest()
+{
+    QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
+    QObject::connect(&ctx.log, &LinkLog::cleared, [this] { log.clear(); });
+    model.table = TestTable();
+    transfers.SetView(&view);
+    transfers.SetPanel(&panel);
+    transfers.SetPrompter(&prompter);
+    transfers.SetUserFolder(dir.path());
+    transfers.SetEditorFilesFolder(dir.path());
+    transfers.SetStamp([] { return kTestStamp; });
+}
+
+QStringList EditorCoreTest::Log()
+{
+    QCoreApplication::processEvents();
+    return log;
+}
+
+QString EditorCoreTest::Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
 std::unique_ptr<ModuleRig> MakeRig(RigKind kind)
 {

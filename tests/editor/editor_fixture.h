@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace kj65::test {
@@ -109,6 +111,27 @@ public:
     InProcessMidiModule pair{module};
     MidiSysExTransport midi{ctx, pair.Backend()};
 };
+
+// The editor core over the test table, with recording windows and no link open.
+class EditorCoreTest : public ::testing::Test {
+protected:
+    EditorCoreTest();
+    QStringList Log();
+    QString Path(const QString& name) const;
+
+    QTemporaryDir dir;
+    LinkContext ctx;
+    Link link{ctx};
+    EditorModel model;
+    RecordingView view;
+    RecordingPanel panel;
+    ScriptedPrompter prompter;
+    EditorTransfers transfers{link, model};
+    QStringList log;
+};
+
+// The stamp of INI files written by EditorCoreTest.
+inline const QString kTestStamp = QStringLiteral("13.12.2026 04:39:21");
 
 enum class RigKind { serial, midi };
 std::unique_ptr<ModuleRig> MakeRig(RigKind kind);

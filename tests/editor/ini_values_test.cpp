@@ -12,36 +12,9 @@ using namespace kj65::test;
 
 namespace {
 
-const QString kStamp = QStringLiteral("13.12.2026 04:39:21");
+const QString& kStamp = kTestStamp;
 
-struct IniEditor : ::testing::Test {
-    IniEditor()
-    {
-        QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
-        model.table = TestTable();
-        transfers.SetView(&view);
-        transfers.SetPanel(&panel);
-        transfers.SetPrompter(&prompter);
-        transfers.SetUserFolder(dir.path());
-        transfers.SetStamp([] { return kStamp; });
-    }
-    QStringList Log()
-    {
-        QCoreApplication::processEvents();
-        return log;
-    }
-    QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-
-    QTemporaryDir dir;
-    LinkContext ctx;
-    Link link{ctx};
-    EditorModel model;
-    RecordingView view;
-    RecordingPanel panel;
-    ScriptedPrompter prompter;
-    EditorTransfers transfers{link, model};
-    QStringList log;
-};
+class IniEditor : public EditorCoreTest {};
 
 TEST_F(IniEditor, TableFileHoldsTheTaggedRowsAndTheTitles)
 {
