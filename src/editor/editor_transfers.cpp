@@ -457,6 +457,8 @@ bool EditorTransfers::SaveIniValues(t_ini_scope scope)
 bool EditorTransfers::WriteIniValues(const QString& path, t_ini_scope scope, QString* error)
 {
     const DescriptionTable& table = model_.table;
+    if (scope == t_ini_scope::group)
+        ComputeGroup();
     Log(QStringLiteral("# Write INI file: ") + path);
     t_ini_text text;
     if (scope == t_ini_scope::table) {

@@ -78,7 +78,7 @@ public:
 class ModuleRig {
 public:
     virtual ~ModuleRig() = default;
-    virtual void Silence() = 0;
+    virtual void SetFault(ModuleFault fault) = 0;
     QStringList LogLines();
 
     LinkContext ctx;
@@ -96,7 +96,7 @@ private:
 class SerialRig : public ModuleRig {
 public:
     SerialRig();
-    void Silence() override { serial.SetFault(ModuleFault::silence); }
+    void SetFault(ModuleFault fault) override { serial.SetFault(fault); }
 
     SerialModule serial{module};
     ModuleSerialSource source{serial};
@@ -106,7 +106,7 @@ public:
 class MidiRig : public ModuleRig {
 public:
     MidiRig();
-    void Silence() override { pair.SysEx().SetFault(ModuleFault::silence); }
+    void SetFault(ModuleFault fault) override { pair.SysEx().SetFault(fault); }
 
     InProcessMidiModule pair{module};
     MidiSysExTransport midi{ctx, pair.Backend()};

@@ -175,7 +175,7 @@ TEST_P(EditorTransfersOverLink, NoQuestionOnceTheValuesWereRead)
 
 TEST_P(EditorTransfersOverLink, SilentModuleEndsEachTransferWithAnError)
 {
-    rig->Silence();
+    rig->SetFault(ModuleFault::silence);
     t_transfer_result r = transfers->GetAllValues();
     ExpectFailed(r, "# 0 values received from KJ6.5", "Get All Values");
     EXPECT_FALSE(transfers->ValuesKnown());
@@ -195,6 +195,27 @@ TEST_P(EditorTransfersOverLink, SilentModuleEndsEachTransferWithAnError)
     r = transfers->StoreAllValues();
     ExpectFailed(r, "# 0 values sent to KJ6.5", "Store all Values");
     EXPECT_TRUE(Log().filter("# Send ").isEmpty());  // nothing after the first silence
+}
+
+TEST_P(EditorTransfersOverLink, ModuleErrorsAreReportedAndTheTransferGoesOn)
+{
+    rig->SetFault(ModuleFault::err);
+    rig->ctx.mirror.Set(1600, 61);
+    prompter.answer = true;
+    const t_transfer_result r = transfers->StoreAllValues();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith("Store all Values: WEN=1 failed")) << r.error.toStdString();
+    // The refused "WEN=1" did not stop the later blocks, which are no command lines. (Whether
+    // the module takes the system inits without it is its own business.)
+    EXPECT_EQ(rig->module.Value(1600), 61);
+    EXPECT_GE(r.values, 7);
+    ExpectFailed(r, QStringLiteral("# %1 values sent to KJ6.5").arg(r.values), "Store all Values");
+
+    transfers->CurrentRow = 3;
+    logStart = int(rig->LogLines().size());
+    const t_transfer_result group = transfers->StoreGroupValues();
+    EXPECT_EQ(group.values, 0);
+    ExpectFailed(group, "# 0 values sent to KJ6.5", "Store Group Values");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, EditorTransfersOverLink, ::testing::Values(RigKind::serial, RigKind::midi),
