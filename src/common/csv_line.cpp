@@ -1,0 +1,96 @@
+#include "common/csv_line.h"
+
+namespace kj65 {
+
+namespace {
+constexpr QChar kQuote = QLatin1Char('"');
+constexpr QChar kComma = QLatin1Char(',');
+}  // namespace
+
+bool IsCsvBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
+QStringList SplitCsvLine(const QString& line)
+{
+    QStringList fields;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && IsCsvBlank(line[i]))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= n)
+        return fields;
+    for (;;) {
+        QString field;
+        if (i < n && line[i] == kQuote) {
+            ++i;
+            while (i < n) {
+                if (line[i] == kQuote) {
+                    if (i + 1 < n && line[i + 1] == kQuote) {
+                        field += kQuote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;  // the closing quote
+                    break;
+                }
+                field += line[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && line[i] != kComma && !IsCsvBlank(line[i]))
+                ++i;
+            field = line.mid(start, i - start);
+        }
+        fields.append(field);
+        skipBlanks();
+        if (i >= n)
+            break;
+        if (line[i] == kComma) {
+            ++i;
+            skipBlanks();
+            if (i >= n) {
+                fields.append(QString());  // a comma that ends the line
+                break;
+            }
+        }
+        // Without a comma the next field begins right here: "a b" and "\"a\"b" are two fields.
+    }
+    return fields;
+}
+
+QString QuoteCsvCell(const QString& cell)
+{
+    bool quote = false;
+    for (QChar c : cell) {
+        if (c == kComma || c == kQuote || IsCsvBlank(c)) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return cell;
+    QString out;
+    out.reserve(cell.size() + 2);
+    out += kQuote;
+    for (QChar c : cell) {
+        if (c == kQuote)
+            out += kQuote;
+        out += c;
+    }
+    out += kQuote;
+    return out;
+}
+
+QString JoinCsvRow(const QStringList& cells)
+{
+    QString line;
+    for (const QString& cell : cells) {
+        line += QuoteCsvCell(cell);
+        line += kComma;
+    }
+    return line;
+}
+
+}  // namespace kj65

@@ -1,0 +1,537 @@
+#include "editor/editor_transfers.h"
+
+#include "common/text_file.h"
+#include "editor/ini_values.h"
+#include "link/event_wait.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QDir>
+#include <QThread>
+
+#include <algorithm>
+
+namespace kj65 {
+
+namespace {
+
+constexpr int kCommandMs = 200;
+constexpr int kStoreLineMs = 500;
+constexpr int kAfterStopMs = 200;
+constexpr int kSectionPauseMs = 25;
+constexpr int kSectionSearchRows = 256;
+constexpr int kGroupSearchRows = 256;
+constexpr ParamNumber kFirstAllSection = 1512;   // "Get All Values" requests sections from here
+constexpr double kLastBlockFirmware = 5.53;      // up to this version the edit page comes in blocks
+constexpr ParamNumber kVibratoActive = 1409;
+constexpr ParamNumber kPhrActive = 1410;
+constexpr int kEditPageValues = param::EditPageLast - param::EditPageFirst + 1;
+constexpr int kSystemInitCount = param::EditPageLast - param::SystemInitsFirst + 1;
+
+struct FixedBlock {
+    const char* line;
+    ParamNumber first;
+    int count;
+};
+// The edit page of firmware up to 5.53, in four requests.
+constexpr FixedBlock kEditPageBlocks[] = {
+    {"# Receive 128 drawbar/pot values from #1000", 1000, 128},
+    {"# Receive 128 tab/switch values from #1128", 1128, 128},
+    {"# Receive 128 values from #1256", 1256, 128},
+    {"# Receive 120 values from #1384", 1384, 120},
+};
+
+const QString kIniSaveFilter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|DAT|*.dat|BIN|*.bin|CSV|*.csv");
+const QString kIniOpenFilter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
+constexpr int kIniFilterIndex = 3;
+const QString kFileExists = QStringLiteral("File exists. Replace?");
+
+// The next header row at or after row r (see the section walk).
+int NextHeader(const DescriptionTable& table, int r)
+{
+    for (int i = 0; i < kSectionSearchRows; ++i) {
+        if (r + i >= table.RowCount())
+            return table.RowCount();
+        if (table.IsHeaderRow(r + i))
+            return r + i;
+    }
+    return r + kSectionSearchRows;
+}
+
+// The failures that say the module is not there: nothing later would get through either.
+bool LinkGone(Outcome o) { return o == Outcome::no_reply || o == Outcome::link_closed; }
+
+}  // namespace
+
+std::optional<int> BoundedBlockCount(ParamNumber first, int count)
+{
+    if (first < 1 || first >= param::Count || count < 1)
+        return std::nullopt;
+    return std::min({count, kMaxBlockCount, int(param::Count - first)});
+}
+
+QList<t_section> TableSections(const DescriptionTable& table)
+{
+    QList<t_section> sections;
+    const int lastRow = table.RowCount() - 1;
+    int h = NextHeader(table, 0);
+    while (true) {
+        const int first = h + 1;
+        h = NextHeader(table, first);
+        const ParamNumber number = CellNumber(table.Cell(desc_col::Number, first)).value_or(0);
+        if (const std::optional<int> count = BoundedBlockCount(number, h - first))
+            sections.append({first, *count, number});
+        if (h >= lastRow)
+            break;
+    }
+    return sections;
+}
+
+// The bookkeeping of one transfer: what got through and the first failure.
+class EditorTransfers::Run {
+public:
+    explicit Run(QString name) : name_(std::move(name)) {}
+    // Notes an exchange; false once the link is gone and the transfer should stop.
+    bool Note(const LinkResult& r, const QString& what)
+    {
+        if (!r.Ok() && error_.isEmpty())
+            error_ = QStringLiteral("%1: %2 failed: %3").arg(name_, what, r.Describe());
+        if (LinkGone(r.outcome))
+            gone_ = true;
+        return !gone_;
+    }
+    void Fail(const QString& why)
+    {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("%1: %2").arg(name_, why);
+    }
+    bool Gone() const { return gone_; }
+    bool Ok() const { return error_.isEmpty(); }
+    const QString& Error() const { return error_; }
+    int values = 0;
+
+private:
+    QString name_;
+    QString error_;
+    bool gone_ = false;
+};
+
+EditorTransfers::EditorTransfers(Link& link, EditorModel& model)
+    : link_(link), model_(model), stamp_(&IniStampNow)
+{
+}
+
+void EditorTransfers::InstallHooks()
+{
+    ParamMirror& mirror = link_.Context().mirror;
+    mirror.SetValueReceivedHook([this](ParamNumber n, int v) { ApplyReceivedValue(n, v); });
+    mirror.SetValueSourceHook([&mirror](ParamNumber n) { return int(mirror.Get(n)); });
+}
+
+void EditorTransfers::LetQueuedValuesLand()
+{
+    // Values from the MIDI input thread reach the hook through queued calls.
+    QCoreApplication::processEvents();
+}
+
+t_transfer_result EditorTransfers::Finish(const Run& run, const QString& summary)
+{
+    Log(summary);
+    if (run.Ok())
+        Log(QStringLiteral("# Done!"));
+    else
+        Log(QStringLiteral("### ERROR: ") + run.Error());
+    return {run.Ok(), run.values, run.Error()};
+}
+
+// ---- Group ------------------------------------------------------------------------------------
+
+void EditorTransfers::ComputeGroup()
+{
+    const DescriptionTable& table = model_.table;
+    if (table.IsHeaderRow(CurrentRow)) {
+        GroupStart = GroupEnd = CurrentRow;
+        view_->ShowLabel(EditorLabel::LabelGroupRange, QStringLiteral("Group: (none selected)"));
+        view_->EnableGroupCommands(false);
+        view_->ShowLabel(EditorLabel::EditRangeStart, QStringLiteral("0"));
+        view_->ShowLabel(EditorLabel::EditRangeEnd, QStringLiteral("0"));
+        return;
+    }
+    GroupEnd = CurrentRow;
+    for (int r = CurrentRow; r < table.RowCount() && r < CurrentRow + kGroupSearchRows && !table.IsHeaderRow(r); ++r)
+        GroupEnd = r;
+    GroupStart = CurrentRow;
+    for (int r = CurrentRow; r > 0 && r > CurrentRow - kGroupSearchRows && !table.IsHeaderRow(r); --r)
+        GroupStart = r;
+    GroupFirstNumber = CellNumber(table.Cell(desc_col::Number, GroupStart)).value_or(0);
+    GroupLastNumber = CellNumber(table.Cell(desc_col::Number, GroupEnd)).value_or(0);
+    view_->ShowLabel(EditorLabel::EditRangeStart, QString::number(GroupFirstNumber));
+    view_->ShowLabel(EditorLabel::EditRangeEnd, QString::number(GroupLastNumber));
+    view_->ShowLabel(EditorLabel::LabelGroupRange,
+                     QStringLiteral("Group: %1 to %2").arg(GroupFirstNumber).arg(GroupLastNumber));
+    view_->EnableGroupCommands(link_.IsConnected());
+    view_->RepaintTable();
+    view_->RefreshParamLabel();
+}
+
+// ---- Transfers --------------------------------------------------------------------------------
+
+t_transfer_result EditorTransfers::GetAllValues()
+{
+    Run run(QStringLiteral("Get All Values"));
+    link_.VerifyLink(1);
+    view_->SetBusy(true);
+    auto command = [&](const QString& line) { return run.Note(link_.Command(line, kCommandMs), line); };
+    auto request = [&](ParamNumber first, int count) {
+        const LinkResult r = link_.RequestValues(first, count);
+        if (r.Ok())
+            run.values += count;
+        return run.Note(r, QStringLiteral("#%1, %2 values").arg(first).arg(count));
+    };
+
+    if (command(QStringLiteral("9903=0"))) {
+        PumpDelay(kAfterStopMs);
+        Log(QStringLiteral("# Receiving values..."));
+        command(QStringLiteral("WEN=0"));
+    }
+    view_->SelectRow(1);
+
+    if (!run.Gone()) {
+        if (link_.BoardInfo.FirmwareVersion <= kLastBlockFirmware + 1e-9) {
+            for (const FixedBlock& block : kEditPageBlocks) {
+                Log(QLatin1String(block.line));
+                if (!request(block.first, block.count))
+                    break;
+            }
+        } else {
+            Log(QStringLiteral("# Receive values from #1000 as mem block"));
+            const LinkResult r = link_.Read(t_block_request::edit_pages);
+            if (r.Ok()) {
+                const QByteArray page = link_.Context().data.Read(0, kEditPageValues);
+                for (int i = 0; i < page.size(); ++i)
+                    link_.Context().mirror.Set(param::EditPageFirst + i, quint8(page[i]));
+                run.values += int(page.size());
+            }
+            run.Note(r, QStringLiteral("the edit page"));
+        }
+    }
+    if (!run.Gone()) {
+        for (const t_section& s : TableSections(model_.table)) {
+            if (s.firstNumber < kFirstAllSection)
+                continue;
+            Log(QStringLiteral("# Receive %1 values from #%2").arg(s.count).arg(s.firstNumber));
+            if (!request(s.firstNumber, s.count))
+                break;
+        }
+    }
+    if (!run.Gone()) {
+        Log(QStringLiteral("# Receive 16 system init values from #1496"));
+        request(param::SystemInitsFirst, kSystemInitCount);
+    }
+    LetQueuedValuesLand();
+    ApplyMirrorChanges();
+    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
+    if (result.ok)
+        valuesKnown_ = true;
+
+    view_->SelectRow(2);
+    CurrentRow = 2;
+    ComputeGroup();
+    view_->RepaintTable();
+    panel_->ReadPanelSnapshot();
+    if (!run.Gone()) {
+        if (const LinkResult r = link_.Query(kPhrActive, kCommandMs))
+            view_->ShowLabel(EditorLabel::LabelPHRactive, QStringLiteral("Active: ") + r.reply);
+        if (const LinkResult r = link_.Query(kVibratoActive, kCommandMs))
+            view_->ShowLabel(EditorLabel::LabelVibratoActive, QStringLiteral("Active: ") + r.reply);
+        link_.Command(QStringLiteral("9900=1"), kCommandMs);
+    }
+    view_->SetBusy(false);
+    return result;
+}
+
+t_transfer_result EditorTransfers::GetGroupValues()
+{
+    Run run(QStringLiteral("Get Group Values"));
+    view_->SetBusy(true);
+    ComputeGroup();
+    if (!HasGroup()) {
+        Log(QStringLiteral("# No group selected"));
+        view_->SetBusy(false);
+        return {true, 0, {}};
+    }
+    Log(QStringLiteral("# Receive Param Group from %1 to %2").arg(GroupFirstNumber).arg(GroupLastNumber));
+    const std::optional<int> count = BoundedBlockCount(GroupFirstNumber, GroupLastNumber - GroupFirstNumber + 1);
+    if (!count) {
+        run.Fail(QStringLiteral("the group holds no parameter numbers"));
+    } else {
+        const LinkResult r = link_.RequestValues(GroupFirstNumber, *count);
+        if (r.Ok())
+            run.values = *count;
+        run.Note(r, QStringLiteral("#%1, %2 values").arg(GroupFirstNumber).arg(*count));
+        LetQueuedValuesLand();
+    }
+    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
+    view_->SetBusy(false);
+    return result;
+}
+
+t_transfer_result EditorTransfers::StoreGroupValues()
+{
+    Run run(QStringLiteral("Store Group Values"));
+    view_->SetBusy(true);
+    ComputeGroup();
+    if (!link_.IsConnected()) {
+        run.Fail(QStringLiteral("not connected"));
+        Log(QStringLiteral("### ERROR: ") + run.Error());
+        view_->SetBusy(false);
+        return {false, 0, run.Error()};
+    }
+    const DescriptionTable& table = model_.table;
+    auto command = [&](const QString& line, int timeoutMs) {
+        const LinkResult r = link_.Command(line, timeoutMs);
+        return run.Note(r, line) ? std::optional<bool>(r.Ok()) : std::nullopt;
+    };
+    if (command(QStringLiteral("WEN=1"), kCommandMs)) {
+        if (HasGroup() && GroupStart < GroupEnd) {
+            for (int r = GroupStart; r <= GroupEnd; ++r) {
+                const QString key = table.Cell(desc_col::Number, r);
+                const QString value = table.Cell(desc_col::Value, r);
+                const std::optional<qint32> n = CellNumber(key);
+                if (!n || *n < 1 || *n >= param::Count || !CellNumber(value)) {
+                    Log(QStringLiteral("### WARNING: Row %1 not sent: \"%2=%3\" is no parameter value").arg(r).arg(key, value));
+                    continue;
+                }
+                const std::optional<bool> sent = command(key + QLatin1Char('=') + value, kStoreLineMs);
+                if (!sent)
+                    break;
+                if (*sent)
+                    ++run.values;
+            }
+        }
+        if (!run.Gone())
+            command(QStringLiteral("WEN=0"), kCommandMs);
+    }
+    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
+    view_->SetBusy(false);
+    return result;
+}
+
+t_transfer_result EditorTransfers::StoreAllValues()
+{
+    if (!valuesKnown_ &&
+        !prompter_->Confirm(QStringLiteral("The table's values were neither read from the module nor loaded "
+                                           "from a file. Store them to the module anyway?"))) {
+        Log(QStringLiteral("# Store all Values cancelled"));
+        return {false, 0, QStringLiteral("cancelled")};
+    }
+    Run run(QStringLiteral("Store all Values"));
+    view_->SetBusy(true);
+    Log(QStringLiteral("# Sending values..."));
+    const bool open = run.Note(link_.Command(QStringLiteral("WEN=1"), kCommandMs), QStringLiteral("WEN=1"));
+    view_->SelectRow(1);
+    if (open) {
+        for (const t_section& s : TableSections(model_.table)) {
+            Log(QStringLiteral("# Send %1 values from #%2").arg(s.count).arg(s.firstNumber));
+            const LinkResult r = link_.SendValues(s.firstNumber, s.count);
+            // The module stores the block before it takes the next one.
+            QThread::msleep(kSectionPauseMs);
+            if (r.Ok())
+                run.values += s.count;
+            if (!run.Note(r, QStringLiteral("#%1, %2 values").arg(s.firstNumber).arg(s.count)))
+                break;
+        }
+        if (!run.Gone())
+            run.Note(link_.Command(QStringLiteral("WEN=0"), kCommandMs), QStringLiteral("WEN=0"));
+    }
+    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
+    view_->SetBusy(false);
+    return result;
+}
+
+void EditorTransfers::ApplyReceivedValue(ParamNumber n, int value)
+{
+    if (n < param::EditPageFirst || !ShownValues::InRange(n) || model_.shown.Get(n) == value)
+        return;
+    const std::optional<int> row = RowOfParam(model_.table, n);
+    if (!row)
+        return;
+    const t_sg_item& item = model_.table.items[*row];
+    int v = std::max(0, std::min(value, item.max));
+    if (item.edit_type == t_edit_type::et_button && v != 0)
+        v = 255;
+    model_.table.SetRowValue(*row, v);
+    if (n == kVibratoActive)
+        view_->ShowLabel(EditorLabel::LabelVibratoActive, QStringLiteral("Active: %1").arg(v));
+    if (n == kPhrActive)
+        view_->ShowLabel(EditorLabel::LabelPHRactive, QStringLiteral("Active: %1").arg(v));
+    model_.shown.Set(n, quint8(v));
+    if (n <= param::EditPageLast) {
+        panel_->SetPanelValue(n, v);
+        panel_->ShowPanelValue(n, v);
+    }
+    view_->RefreshParamLabel();
+}
+
+void EditorTransfers::ApplyMirrorChanges()
+{
+    const ParamMirror& mirror = link_.Context().mirror;
+    for (ParamNumber n = param::EditPageFirst; n <= param::EditPageLast; ++n) {
+        if (mirror.Get(n) != model_.shown.Get(n))
+            ApplyReceivedValue(n, mirror.Get(n));
+    }
+}
+
+// ---- Table files ------------------------------------------------------------------------------
+
+void EditorTransfers::OpenTable()
+{
+    t_file_choice choice;
+    choice.save = false;
+    choice.title = QStringLiteral("Open Parameter File:");
+    choice.folder = editorFilesFolder_;
+    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
+    choice.defaultExt = QStringLiteral("*.kj6");
+    choice.proposedName = kDescriptionFile;
+    const std::optional<QString> path = prompter_->ChooseFile(choice);
+    QString why;
+    bool failed = false;
+    if (path) {
+        failed = !LoadDescriptionTable(*path, model_.table, &why);
+        if (!failed)
+            view_->TableLoaded();
+    }
+    link_.ClearLog();
+    if (failed)
+        Log(QStringLiteral("### ERROR: Cannot read %1: %2").arg(*path, why));
+    GetAllValues();
+}
+
+bool EditorTransfers::SaveTable()
+{
+    t_file_choice choice;
+    choice.save = true;
+    choice.title = QStringLiteral("Save Parameter File:");
+    choice.folder = editorFilesFolder_;
+    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|DAT|*.dat|BIN|*.bin|CSV|*.csv");
+    choice.defaultExt = QStringLiteral("*.kj6");
+    choice.proposedName = QStringLiteral("KJ65_EditArrDesc_new.kj6");
+    const std::optional<QString> path = prompter_->ChooseFile(choice);
+    if (!path || (QFileInfo::exists(*path) && !prompter_->Confirm(kFileExists)))
+        return false;
+    QString why;
+    if (!SaveDescriptionTable(*path, model_.table, &why)) {
+        Log(QStringLiteral("### ERROR: Cannot write %1: %2").arg(*path, why));
+        return false;
+    }
+    Log(QStringLiteral("# Saved file as \"%1\"").arg(QFileInfo(*path).fileName()));
+    return true;
+}
+
+// ---- INI files --------------------------------------------------------------------------------
+
+bool EditorTransfers::SaveIniValues(t_ini_scope scope)
+{
+    t_file_choice choice;
+    choice.save = true;
+    choice.folder = userFolder_;
+    choice.filter = kIniSaveFilter;
+    choice.filterIndex = kIniFilterIndex;
+    choice.defaultExt = QStringLiteral("*.ini");
+    if (scope == t_ini_scope::table) {
+        choice.title = QStringLiteral("Save Parameter Table to INI File:");
+        choice.proposedName = QStringLiteral("my_ini_table.ini");
+    } else {
+        ComputeGroup();
+        choice.title = QStringLiteral("Save Table Group to INI File:");
+        choice.proposedName = QStringLiteral("my_ini_group_%1_%2.ini").arg(GroupFirstNumber).arg(GroupLastNumber);
+    }
+    const std::optional<QString> path = prompter_->ChooseFile(choice);
+    if (!path)
+        return false;
+    if (QFileInfo::exists(*path) && !prompter_->Confirm(kFileExists))
+        return false;
+    return WriteIniValues(*path, scope);
+}
+
+bool EditorTransfers::WriteIniValues(const QString& path, t_ini_scope scope, QString* error)
+{
+    const DescriptionTable& table = model_.table;
+    if (scope == t_ini_scope::group)
+        ComputeGroup();
+    Log(QStringLiteral("# Write INI file: ") + path);
+    t_ini_text text;
+    if (scope == t_ini_scope::table) {
+        text = IniValueText(table, 1, table.RowCount() - 1, kIniTableComment, Stamp());
+    } else {
+        const bool rows = HasGroup() && GroupStart < GroupEnd;
+        text = IniValueText(table, GroupStart, rows ? GroupEnd : GroupStart - 1, kIniGroupComment, Stamp());
+    }
+    QString why;
+    if (!WriteTextLines(path, text.lines, &why)) {
+        Log(QStringLiteral("### ERROR: Cannot write %1: %2").arg(path, why));
+        if (error)
+            *error = why;
+        return false;
+    }
+    Log(QStringLiteral("# %1 values written.").arg(text.values));
+    if (scope == t_ini_scope::table)
+        Log(QStringLiteral("# Saved file as \"%1\"").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+int EditorTransfers::LoadIniValues(const QString& path)
+{
+    Log(QStringLiteral("# Read INI file: ") + QFileInfo(path).fileName());
+    const std::optional<QStringList> lines = ReadTextLines(path);
+    if (!lines) {
+        Log(QStringLiteral("### ERROR: Cannot read %1").arg(path));
+        return -1;
+    }
+    view_->SetBusy(true);
+    DescriptionTable& table = model_.table;
+    ParamMirror& mirror = link_.Context().mirror;
+    int count = 0;
+    for (const QString& line : *lines) {
+        const std::optional<t_ini_line> entry = ParseIniLine(line);
+        if (!entry)
+            continue;
+        const std::optional<int> row = RowOfParam(table, entry->number);
+        const qint32 rowMax = row ? table.items[*row].max : 255;
+        const int limit = rowMax > 0 ? rowMax : 255;
+        int value = entry->value;
+        if (value > limit) {
+            Log(QStringLiteral("### WARNING: \"%1\": %2 is above the maximum %3, %3 taken").arg(line).arg(value).arg(limit));
+            value = limit;
+        }
+        mirror.Set(entry->number, quint8(std::min(value, 255)));
+        if (!row)
+            continue;
+        table.SetRowValue(*row, value);
+        ++count;
+    }
+    Log(QStringLiteral("# %1 values read.").arg(count));
+    if (count > 0)
+        valuesKnown_ = true;
+    panel_->ReadPanelSnapshot();
+    view_->SetBusy(false);
+    return count;
+}
+
+void EditorTransfers::MenuLoadINIClick()
+{
+    t_file_choice choice;
+    choice.save = false;
+    choice.title = QStringLiteral("Load INI Script to Parameter Table:");
+    choice.folder = userFolder_;
+    choice.filter = kIniOpenFilter;
+    choice.filterIndex = kIniFilterIndex;
+    choice.defaultExt = QStringLiteral("*.ini");
+    choice.proposedName = QStringLiteral("my_ini_table.ini");
+    if (const std::optional<QString> path = prompter_->ChooseFile(choice))
+        LoadIniValues(*path);
+    view_->RepaintTable();
+    panel_->ReadPanelSnapshot();
+}
+
+}  // namespace kj65

@@ -1,0 +1,139 @@
+#pragma once
+// What the editor tests share: the test description file, tables from lines, recording
+// stand-ins for the windows, and a link over the in-process virtual module on either transport.
+
+#include "editor/editor_transfers.h"
+#include "link/ftdi_transport.h"
+#include "link/midi_sysex_transport.h"
+#include "sim/module_pipe.h"
+#include "sim/sysex_inprocess.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kj65::test {
+
+// A file of tests/editor/data.
+QString EditorTestData(const QString& name);
+// The description file of the tests, as the Windows tools write it (Windows-1252, CR LF).
+inline const QString kTestDescription = QStringLiteral("editor_test_desc.kj6");
+
+// A description table from lines of the file format.
+DescriptionTable TableOf(const QStringList& lines);
+// The test description file, loaded.
+DescriptionTable TestTable();
+
+QByteArray FileBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+class RecordingView : public EditorView {
+public:
+    void ShowLabel(EditorLabel label, const QString& text) override { labels[label] = text; }
+    void EnableGroupCommands(bool enabled) override { groupCommands = enabled; }
+    void SelectRow(int row) override { selected.append(row); }
+    void SetBusy(bool busy) override { busyChanges.append(busy); }
+
+    QMap<EditorLabel, QString> labels;
+    bool groupCommands = false;
+    QList<int> selected;
+    QList<bool> busyChanges;
+};
+
+class RecordingPanel : public EditorPanel {
+public:
+    void SetPanelValue(ParamNumber n, int value) override { panelValues[n] = value; }
+    void ShowPanelValue(ParamNumber n, int value) override { shown[n] = value; }
+    void ReadPanelSnapshot() override { ++snapshots; }
+
+    QMap<ParamNumber, int> panelValues;
+    QMap<ParamNumber, int> shown;
+    int snapshots = 0;
+};
+
+class ScriptedPrompter : public EditorPrompter {
+public:
+    std::optional<QString> ChooseFile(const t_file_choice& c) override
+    {
+        choices.append(c);
+        return file;
+    }
+    bool Confirm(const QString& question) override
+    {
+        questions.append(question);
+        return answer;
+    }
+
+    std::optional<QString> file;
+    bool answer = false;
+    QList<t_file_choice> choices;
+    QStringList questions;
+};
+
+// A link over a fresh virtual module, connected, its board information read.
+class ModuleRig {
+public:
+    virtual ~ModuleRig() = default;
+    virtual void SetFault(ModuleFault fault) = 0;
+    QStringList LogLines();
+
+    LinkContext ctx;
+    VirtualModule module;
+    Link link{ctx};
+
+protected:
+    void Start();
+
+private:
+    QStringList log_;
+    bool recording_ = false;
+};
+
+class SerialRig : public ModuleRig {
+public:
+    SerialRig();
+    void SetFault(ModuleFault fault) override { serial.SetFault(fault); }
+
+    SerialModule serial{module};
+    ModuleSerialSource source{serial};
+    FtdiTransport ftdi{ctx, {&source}};
+};
+
+class MidiRig : public ModuleRig {
+public:
+    MidiRig();
+    void SetFault(ModuleFault fault) override { pair.SysEx().SetFault(fault); }
+
+    InProcessMidiModule pair{module};
+    MidiSysExTransport midi{ctx, pair.Backend()};
+};
+
+// The editor core over the test table, with recording windows and no link open.
+class EditorCoreTest : public ::testing::Test {
+protected:
+    EditorCoreTest();
+    QStringList Log();
+    QString Path(const QString& name) const;
+
+    QTemporaryDir dir;
+    LinkContext ctx;
+    Link link{ctx};
+    EditorModel model;
+    RecordingView view;
+    RecordingPanel panel;
+    ScriptedPrompter prompter;
+    EditorTransfers transfers{link, model};
+    QStringList log;
+};
+
+// The stamp of INI files written by EditorCoreTest.
+inline const QString kTestStamp = QStringLiteral("13.12.2026 04:39:21");
+
+enum class RigKind { serial, midi };
+std::unique_ptr<ModuleRig> MakeRig(RigKind kind);
+
+}  // namespace kj65::test
