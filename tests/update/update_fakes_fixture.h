@@ -4,6 +4,8 @@
 // fresh link, update services and engine, and a folder for update files.
 
 #include "link/link.h"
+#include "update/activation.h"
+#include "update/script_interpreter.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
 
@@ -38,6 +40,7 @@ public:
     QMap<QString, QString> replies;    // other command lines; missing means "OK"
     QSet<QString> silentLines;         // command lines that get no prompt
     QStringList lines;                 // every line sent, in order
+    QList<QPair<QString, int>> exchanges;  // lines that waited for the prompt, with the time-out
     QList<QByteArray> blocks;          // every block frame's bytes
     std::function<void()> onBlock;     // runs after a block frame
 
@@ -62,9 +65,10 @@ public:
         if (text == QLatin1String("RCB=1"))
             ack_ = unackedAnnouncements-- <= 0;
     }
-    LinkResult FtdiExchange(const QString& text, int) override
+    LinkResult FtdiExchange(const QString& text, int timeoutMs) override
     {
         lines << text;
+        exchanges.append({text, timeoutMs});
         ctx_.state.lastReplyLine.clear();
         if (!open)
             return Result(Outcome::link_closed);
@@ -136,7 +140,12 @@ public:
     void MidiEnumeratePorts() override {}
     QStringList MidiInputPorts() const override { return {QStringLiteral("KJ6.5 MIDI 1")}; }
     QStringList MidiOutputPorts() const override { return {QStringLiteral("KJ6.5 MIDI 1")}; }
-    void MidiOpen(const PortChoice&) override { open = true; }
+    void MidiOpen(const PortChoice&) override
+    {
+        open = true;
+        ++opened;
+    }
+    int opened = 0;
     void MidiMarkClosed() override { open = false; }
     void MidiClose() override { open = false; }
     t_port_state MidiState() const override { return open ? t_port_state::open : t_port_state::closed; }
@@ -212,18 +221,56 @@ struct RecordingProgress : TransferProgress {
     }
 };
 
-// A fresh link with both fakes (neither open), services, engine and a folder for files.
+// Answers questions from a list (then leaves them unanswered) and records them.
+struct ScriptedPrompter : UpdatePrompter {
+    QList<t_answer> answers;
+    QStringList questions;
+    QStringList boxes;
+    QString located;  // what the file dialog returns
+    int locateCalls = 0;
+    t_answer AskYesNo(const QString& text) override
+    {
+        questions << text;
+        return answers.isEmpty() ? t_answer::unanswered : answers.takeFirst();
+    }
+    void ShowSyncFailureBox(const QString& text) override { boxes << text; }
+    QString LocateDreamDfu(const QString&, const QString&) override
+    {
+        ++locateCalls;
+        return located;
+    }
+};
+
+struct RecordingBoard : BoardView {
+    int shown = 0;
+    int lampDark = 0;
+    QStringList status;
+    void ShowBoardInfo(const t_BoardInfo&) override { ++shown; }
+    void SetFinalizedLampDark() override { ++lampDark; }
+    void SetStatusText(const QString& text) override { status << text; }
+};
+
+// Replies of a module to the board information read (both fakes take them).
+QMap<QString, QString> BoardReplies();
+
+// A fresh link with both fakes (neither open), services, engine, activation (restarts without
+// delay) and script interpreter, with one folder for update and script files.
 struct UpdateRig {
+    QTemporaryDir dir;
+    QString dreamApp;
     LinkContext ctx;
     UploadFtdi ftdi{ctx};
     UploadMidi midi{ctx};
     Link link{ctx};
     UpdateServices services{ctx.log};
     UploadEngine engine{link, services};
+    Activation activation{link, services, dreamApp};
+    ScriptInterpreter script{link, services, engine, activation, dir.path()};
     RecordingProgress progress;
+    ScriptedPrompter prompter;
+    RecordingBoard board;
     QStringList log;       // log lines delivered so far; Log() delivers the pending ones
     QStringList messages;  // message field lines
-    QTemporaryDir dir;
 
     UpdateRig();
     const QStringList& Log()
@@ -234,6 +281,11 @@ struct UpdateRig {
     void UseFtdi() { ftdi.open = true; midi.open = false; }
     void UseMidi() { ftdi.open = false; midi.open = true; }
     void UseNone() { ftdi.open = false; midi.open = false; }
+    // Connects as the port dialog or a silent connect would, the module answering the board read.
+    bool ConnectFtdi();
+    bool ConnectMidi();
+    // A script file of these lines in the folder.
+    QString Script(const QString& name, const QStringList& lines);
     // Writes a file of size bytes (a pattern) into the folder; returns its path.
     QString File(const QString& name, qint64 size, int seed = 1);
     QString Path(const QString& name) const { return dir.filePath(name); }
