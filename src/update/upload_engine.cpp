@@ -155,6 +155,11 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
     MidiSysExPort* midi = link_.Midi();
     if (!midi || !midi->MidiIsOpen())
         return NoLink("MIDI");
+    if (blockLength <= 0 || blockLength > kBlock) {
+        report_ = {};
+        link_.LogLine(QStringLiteral("### ERROR: Block length %1 is not 1..4096, nothing sent.").arg(blockLength));
+        return -1;
+    }
     if (!Begin(path, startBlock))
         return -1;
     const qint64 last = buffer_.TransferLength() - 1;
