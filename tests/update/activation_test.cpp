@@ -22,7 +22,7 @@ QString Tool(UpdateRig& rig, const QString& name)
     return path;
 }
 
-TEST(Activation, BoardSummaryShowsEightHexDigitsOfTheFpga)
+TEST(UpdateActivation, BoardSummaryShowsEightHexDigitsOfTheFpga)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());
@@ -48,7 +48,7 @@ TEST(Activation, BoardSummaryShowsEightHexDigitsOfTheFpga)
     EXPECT_FALSE(rig.services.IsBusy());
 }
 
-TEST(Activation, NothingToActivateSendsNothingButRefreshes)
+TEST(UpdateActivation, NothingToActivateSendsNothingButRefreshes)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());
@@ -63,7 +63,7 @@ TEST(Activation, NothingToActivateSendsNothingButRefreshes)
     EXPECT_FALSE(rig.services.UploadRecord.FpgaUploaded);
 }
 
-TEST(Activation, EepromBeforeFirmwareOverTheSerialLink)
+TEST(UpdateActivation, EepromBeforeFirmwareOverTheSerialLink)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());
@@ -88,7 +88,7 @@ TEST(Activation, EepromBeforeFirmwareOverTheSerialLink)
     EXPECT_TRUE(rig.link.IsConnected());
 }
 
-TEST(Activation, FirmwareOverMidiReopensThePortsAfterTheRestart)
+TEST(UpdateActivation, FirmwareOverMidiReopensThePortsAfterTheRestart)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectMidi());
@@ -108,7 +108,7 @@ TEST(Activation, FirmwareOverMidiReopensThePortsAfterTheRestart)
     EXPECT_TRUE(rig.link.IsConnected());
 }
 
-TEST(Activation, AModuleThatDoesNotComeBackGetsThePowerCycleInstructions)
+TEST(UpdateActivation, AModuleThatDoesNotComeBackGetsThePowerCycleInstructions)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectMidi());
@@ -123,7 +123,7 @@ TEST(Activation, AModuleThatDoesNotComeBackGetsThePowerCycleInstructions)
     EXPECT_FALSE(rig.services.IsBusy());
 }
 
-TEST(Activation, WaitForRebootLeavesTheSerialLinkAlone)
+TEST(UpdateActivation, WaitForRebootLeavesTheSerialLinkAlone)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());
@@ -133,7 +133,7 @@ TEST(Activation, WaitForRebootLeavesTheSerialLinkAlone)
     EXPECT_TRUE(rig.link.IsConnected());
 }
 
-TEST(Activation, FinalizeWritesOnlyAnOwnerNameItReadAndCanCarry)
+TEST(UpdateActivation, FinalizeWritesOnlyAnOwnerNameItReadAndCanCarry)
 {
     struct Case {
         bool boardRead;
@@ -162,7 +162,7 @@ TEST(Activation, FinalizeWritesOnlyAnOwnerNameItReadAndCanCarry)
     }
 }
 
-TEST(Activation, DspUpdateAsksForDfuModeByFirmwareVersion)
+TEST(UpdateActivation, DspUpdateAsksForDfuModeByFirmwareVersion)
 {
     struct Case {
         double firmware;
@@ -186,7 +186,7 @@ TEST(Activation, DspUpdateAsksForDfuModeByFirmwareVersion)
     }
 }
 
-TEST(Activation, DspUpdateOverMidiClosesThePortsWhileTheToolRuns)
+TEST(UpdateActivation, DspUpdateOverMidiClosesThePortsWhileTheToolRuns)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectMidi());
@@ -199,7 +199,7 @@ TEST(Activation, DspUpdateOverMidiClosesThePortsWhileTheToolRuns)
     EXPECT_TRUE(rig.link.IsConnected());
 }
 
-TEST(Activation, AMissingDspToolIsLocatedOrReported)
+TEST(UpdateActivation, AMissingDspToolIsLocatedOrReported)
 {
     UpdateRig rig;
     rig.dreamApp = rig.Path("DreamDFU.exe");
@@ -213,7 +213,7 @@ TEST(Activation, AMissingDspToolIsLocatedOrReported)
     EXPECT_TRUE(rig.messages.contains("dfu_tool terminated."));
 }
 
-TEST(ExternalTool, RunsAndWaitsOrSaysItCouldNotStart)
+TEST(UpdateExternalTool, RunsAndWaitsOrSaysItCouldNotStart)
 {
     UpdateRig rig;
     const QString tool = Tool(rig, "tool");
@@ -228,7 +228,7 @@ TEST(ExternalTool, RunsAndWaitsOrSaysItCouldNotStart)
     EXPECT_EQ(rig.messages, QStringList{"ERROR starting notes.txt!"});
 }
 
-TEST(ExternalTool, ThePathComesFromTheSettingsWhenSaved)
+TEST(UpdateExternalTool, ThePathComesFromTheSettingsWhenSaved)
 {
     QTemporaryDir dir;
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);

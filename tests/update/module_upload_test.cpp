@@ -122,7 +122,7 @@ TEST_P(ModuleUpload, FaultsOfTheModule)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, ModuleUpload, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(UpdateBothLinks, ModuleUpload, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Midi" : "Serial"; });
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace kj65::test {
 namespace {
 
-TEST(FindCondition, PrefersEqualThenGreaterThenLess)
+TEST(UpdateScriptCondition, PrefersEqualThenGreaterThenLess)
 {
     struct Case {
         const char* text;
@@ -25,7 +25,7 @@ TEST(FindCondition, PrefersEqualThenGreaterThenLess)
     }
 }
 
-TEST(ScriptInterpreter, SendsCommandLinesWithTheirTimeOutsAndEchoesAllButComments)
+TEST(UpdateScript, SendsCommandLinesWithTheirTimeOutsAndEchoesAllButComments)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());
@@ -56,7 +56,7 @@ struct TargetCase {
     int writes;           // MIDI write-block frames, that is blocks uploaded
 };
 
-TEST(ScriptInterpreter, UpdateTargetsCompareVersions)
+TEST(UpdateScript, UpdateTargetsCompareVersions)
 {
     auto firmware = [](double version) {
         return [version](UpdateRig& r) {
@@ -127,7 +127,7 @@ TEST(ScriptInterpreter, UpdateTargetsCompareVersions)
     }
 }
 
-TEST(ScriptInterpreter, UploadsSetTheirRecordFlags)
+TEST(UpdateScript, UploadsSetTheirRecordFlags)
 {
     UpdateRig rig;
     rig.UseMidi();
@@ -142,7 +142,7 @@ TEST(ScriptInterpreter, UploadsSetTheirRecordFlags)
     EXPECT_FALSE(r.EepromUploaded || r.WavesetsUploaded || r.DspUpdated);
 }
 
-TEST(ScriptInterpreter, PresetFileIsLoadedOnlyWhenTheUserSaysYes)
+TEST(UpdateScript, PresetFileIsLoadedOnlyWhenTheUserSaysYes)
 {
     struct Case {
         bool present;
@@ -173,7 +173,7 @@ TEST(ScriptInterpreter, PresetFileIsLoadedOnlyWhenTheUserSaysYes)
     }
 }
 
-TEST(ScriptInterpreter, AFailingCommandStopsTheScriptAndClearsTheUploads)
+TEST(UpdateScript, AFailingCommandStopsTheScriptAndClearsTheUploads)
 {
     for (bool midi : {false, true}) {
         SCOPED_TRACE(midi ? "MIDI" : "FTDI");
@@ -194,7 +194,7 @@ TEST(ScriptInterpreter, AFailingCommandStopsTheScriptAndClearsTheUploads)
     }
 }
 
-TEST(ScriptInterpreter, MissingScriptFailsButCarriesOutAPendingRestart)
+TEST(UpdateScript, MissingScriptFailsButCarriesOutAPendingRestart)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());
@@ -207,7 +207,7 @@ TEST(ScriptInterpreter, MissingScriptFailsButCarriesOutAPendingRestart)
     EXPECT_FALSE(rig.services.UploadRecord.ReloadPending);
 }
 
-TEST(ScriptInterpreter, NothingRunsWhenTheLinkDoesNotVerify)
+TEST(UpdateScript, NothingRunsWhenTheLinkDoesNotVerify)
 {
     UpdateRig rig;
     rig.UseNone();
@@ -216,7 +216,7 @@ TEST(ScriptInterpreter, NothingRunsWhenTheLinkDoesNotVerify)
     EXPECT_EQ(rig.messages, QStringList{"ERROR: Sync failed!"});
 }
 
-TEST(ScriptInterpreter, ConnectSaysWhetherTheLinkIsConnected)
+TEST(UpdateScript, ConnectSaysWhetherTheLinkIsConnected)
 {
     UpdateRig rig;
     EXPECT_FALSE(rig.script.RunScriptCommand("CONNECT"));  // the port dialog is declined
@@ -224,7 +224,7 @@ TEST(ScriptInterpreter, ConnectSaysWhetherTheLinkIsConnected)
     EXPECT_TRUE(rig.script.RunScriptCommand("connect"));
 }
 
-TEST(ScriptInterpreter, ActivationAsksBeforeInitializingPresetMemory)
+TEST(UpdateScript, ActivationAsksBeforeInitializingPresetMemory)
 {
     struct Case {
         int savedStructure;
@@ -252,7 +252,7 @@ TEST(ScriptInterpreter, ActivationAsksBeforeInitializingPresetMemory)
     EXPECT_TRUE(idle.messages.contains("Activate skipped, firmware/EEPROM not updated."));
 }
 
-TEST(ScriptInterpreter, ACancelStopsTheScriptBetweenLines)
+TEST(UpdateScript, ACancelStopsTheScriptBetweenLines)
 {
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectFtdi());

@@ -19,7 +19,7 @@ QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
     return f.fileName();
 }
 
-TEST(UploadBuffer, PadsTheLastBlockWithFFAndSumsThePadding)
+TEST(UpdateUploadBuffer, PadsTheLastBlockWithFFAndSumsThePadding)
 {
     QTemporaryDir dir;
     UploadBuffer buffer;
@@ -37,7 +37,7 @@ TEST(UploadBuffer, PadsTheLastBlockWithFFAndSumsThePadding)
     EXPECT_EQ(buffer.Bytes(4096, 4096), QByteArray(4096, char(0xFF)));
 }
 
-TEST(UploadBuffer, RefusesWhatCannotBeSentWhole)
+TEST(UpdateUploadBuffer, RefusesWhatCannotBeSentWhole)
 {
     QTemporaryDir dir;
     UploadBuffer buffer;
@@ -54,7 +54,7 @@ public:
     qint64 size() const override { return QBuffer::size() + 100; }
 };
 
-TEST(UploadBuffer, AShortReadIsAFailureNotPadding)
+TEST(UpdateUploadBuffer, AShortReadIsAFailureNotPadding)
 {
     QByteArray bytes(5000, 'x');
     ShortDevice device(&bytes);
@@ -65,7 +65,7 @@ TEST(UploadBuffer, AShortReadIsAFailureNotPadding)
     EXPECT_EQ(buffer.TransferLength(), 0);
 }
 
-TEST(BlockMap, StartBlocksAndSizeRules)
+TEST(UpdateBlockMap, StartBlocksAndSizeRules)
 {
     using K = t_update_file;
     struct Case {

@@ -8,7 +8,7 @@ namespace {
 
 using Write = UploadMidi::Write;
 
-TEST(UploadEngineMidi, FirTableSends65ChunksAndOneWriteBlockOf2048)
+TEST(UpdateEngineMidi, FirTableSends65ChunksAndOneWriteBlockOf2048)
 {
     UpdateRig rig;
     rig.UseMidi();
@@ -26,7 +26,7 @@ TEST(UploadEngineMidi, FirTableSends65ChunksAndOneWriteBlockOf2048)
     EXPECT_EQ(rig.progress.positions.last(), 0);
 }
 
-TEST(UploadEngineMidi, PresetsOf12288BytesWriteBlocks800To802With17ChunksEach)
+TEST(UpdateEngineMidi, PresetsOf12288BytesWriteBlocks800To802With17ChunksEach)
 {
     UpdateRig rig;
     rig.UseMidi();
@@ -41,7 +41,7 @@ TEST(UploadEngineMidi, PresetsOf12288BytesWriteBlocks800To802With17ChunksEach)
     }
 }
 
-TEST(UploadEngineMidi, AFullLengthFileSendsEveryChunk)
+TEST(UpdateEngineMidi, AFullLengthFileSendsEveryChunk)
 {
     UpdateRig rig;
     rig.UseMidi();
@@ -65,7 +65,7 @@ struct MidiFailure {
     int writes;               // write-block frames sent
 };
 
-TEST(UploadEngineMidi, FailureTable)
+TEST(UpdateEngineMidi, FailureTable)
 {
     const MidiFailure cases[] = {
         {"healthy", [](UploadMidi&) {}, 1, "", true, 2},
@@ -104,7 +104,7 @@ TEST(UploadEngineMidi, FailureTable)
     }
 }
 
-TEST(UploadEngineMidi, AChunkIsSentFourTimesWithFourPingsBetween)
+TEST(UpdateEngineMidi, AChunkIsSentFourTimesWithFourPingsBetween)
 {
     UpdateRig rig;
     rig.UseMidi();
@@ -126,7 +126,7 @@ TEST(UploadEngineMidi, AChunkIsSentFourTimesWithFourPingsBetween)
 
 // ---- FTDI -------------------------------------------------------------------------------------
 
-TEST(UploadEngineFtdi, WritesWholeBlocksAndStoresEach)
+TEST(UpdateEngineFtdi, WritesWholeBlocksAndStoresEach)
 {
     UpdateRig rig;
     rig.UseFtdi();
@@ -141,7 +141,7 @@ TEST(UploadEngineFtdi, WritesWholeBlocksAndStoresEach)
     EXPECT_TRUE(log.contains("4096 Bytes Block #959 sent"));
 }
 
-TEST(UploadEngineFtdi, AnFpgaImageOf800000BytesTakes196Blocks)
+TEST(UpdateEngineFtdi, AnFpgaImageOf800000BytesTakes196Blocks)
 {
     UpdateRig rig;
     rig.UseFtdi();
@@ -159,7 +159,7 @@ TEST(UploadEngineFtdi, AnFpgaImageOf800000BytesTakes196Blocks)
     EXPECT_EQ(rig.progress.reports.last().percent, 100);
 }
 
-TEST(UploadEngineFtdi, ABlockNotStoredGoesOnButFailsTheUpload)
+TEST(UpdateEngineFtdi, ABlockNotStoredGoesOnButFailsTheUpload)
 {
     UpdateRig rig;
     rig.UseFtdi();
@@ -185,7 +185,7 @@ struct FtdiFailure {
     int blocks;         // block frames sent
 };
 
-TEST(UploadEngineFtdi, FailureTable)
+TEST(UpdateEngineFtdi, FailureTable)
 {
     const FtdiFailure cases[] = {
         {"healthy", [](UploadFtdi&) {}, true, "", 2, 2},
@@ -219,7 +219,7 @@ TEST(UploadEngineFtdi, FailureTable)
 
 // ---- Either link ------------------------------------------------------------------------------
 
-TEST(UploadEngine, WithoutALinkNothingIsDone)
+TEST(UpdateEngine, WithoutALinkNothingIsDone)
 {
     UpdateRig rig;
     rig.UseNone();
@@ -232,7 +232,7 @@ TEST(UploadEngine, WithoutALinkNothingIsDone)
     EXPECT_FALSE(rig.engine.SendFtdiBlock(0));
 }
 
-TEST(UploadEngine, FirmwareOfTheWrongSizeSendsNothingNotEvenFinalizedOff)
+TEST(UpdateEngine, FirmwareOfTheWrongSizeSendsNothingNotEvenFinalizedOff)
 {
     for (qint64 size : {131071, 131073}) {
         SCOPED_TRACE(size);
@@ -247,7 +247,7 @@ TEST(UploadEngine, FirmwareOfTheWrongSizeSendsNothingNotEvenFinalizedOff)
     }
 }
 
-TEST(UploadEngine, FirmwareSetsTheRecordAndClearsFinalizedEvenWhenItFails)
+TEST(UpdateEngine, FirmwareSetsTheRecordAndClearsFinalizedEvenWhenItFails)
 {
     struct Case {
         bool blockWorks;
@@ -284,7 +284,7 @@ struct ShadowCase {
     bool ok;
 };
 
-TEST(UploadEngine, ShadowVerificationTable)
+TEST(UpdateEngine, ShadowVerificationTable)
 {
     const ShadowCase cases[] = {
         {"FPGA match", true, "sum", true, "OK", true},
@@ -329,7 +329,7 @@ TEST(UploadEngine, ShadowVerificationTable)
     }
 }
 
-TEST(UploadEngine, ShadowWantedButMissingWritesInPlaceWithoutVerifying)
+TEST(UpdateEngine, ShadowWantedButMissingWritesInPlaceWithoutVerifying)
 {
     UpdateRig rig;
     rig.UseFtdi();
@@ -339,7 +339,7 @@ TEST(UploadEngine, ShadowWantedButMissingWritesInPlaceWithoutVerifying)
     EXPECT_TRUE(rig.ftdi.CommandLines().isEmpty());
 }
 
-TEST(UploadEngine, AGroupStopsAtItsFirstFailingFile)
+TEST(UpdateEngine, AGroupStopsAtItsFirstFailingFile)
 {
     UpdateRig rig;
     rig.UseMidi();
@@ -362,7 +362,7 @@ TEST(UploadEngine, AGroupStopsAtItsFirstFailingFile)
     EXPECT_EQ(all.midi.chunks.size(), 9 * 97);
 }
 
-TEST(UploadEngine, ACancelStopsBetweenBlocksAndSaysWhatTheFlashHolds)
+TEST(UpdateEngine, ACancelStopsBetweenBlocksAndSaysWhatTheFlashHolds)
 {
     for (bool midi : {false, true}) {
         SCOPED_TRACE(midi ? "MIDI" : "FTDI");
