@@ -8,32 +8,57 @@ namespace kj65 {
 
 UpdateServices::UpdateServices(LinkLog& log, QObject* parent) : QObject(parent), log_(log) {}
 
+void UpdateServices::BusyMayHaveChanged(bool before)
+{
+    if (IsBusy() != before)
+        emit busyChanged(IsBusy());
+    QCoreApplication::processEvents();
+}
+
 void UpdateServices::SetBusy(bool busy)
 {
-    const bool changed = busy_ != busy;
-    busy_ = busy;
-    if (changed)
-        emit busyChanged(busy);
-    QCoreApplication::processEvents();
+    const bool before = IsBusy();
+    held_ = busy;
+    BusyMayHaveChanged(before);
+}
+
+void UpdateServices::Enter()
+{
+    const bool before = IsBusy();
+    if (depth_++ == 0)
+        cancel_.store(false);  // a new operation from idle: an old request does not stop it
+    BusyMayHaveChanged(before);
+}
+
+void UpdateServices::Leave()
+{
+    const bool before = IsBusy();
+    if (depth_ > 0)
+        --depth_;
+    BusyMayHaveChanged(before);
 }
 
 void UpdateServices::AddMessage(const QString& text)
 {
-    emit messageAdded(text);
+    AddMessageOnly(text);
     log_.LogLine(QStringLiteral("# ") + text);
 }
 
 void UpdateServices::AddErrorMessage(const QString& text)
 {
-    emit messageAdded(text);
+    AddMessageOnly(text);
     log_.LogLine(QStringLiteral("### ") + text + QStringLiteral(" ###"));
 }
 
 void UpdateServices::AddWaitMinutes(int minutes)
 {
-    emit messageAdded(QStringLiteral("Please wait, this will take about %1 minutes").arg(minutes));
+    AddMessageOnly(QStringLiteral("Please wait, this will take about %1 minutes").arg(minutes));
 }
 
-void UpdateServices::AddMessageOnly(const QString& text) { emit messageAdded(text); }
+void UpdateServices::AddMessageOnly(const QString& text)
+{
+    field_->AppendLine(text);
+    emit messageAdded(text);
+}
 
 }  // namespace kj65

@@ -45,6 +45,38 @@ TEST(UpdateServices, BusyFlagSignalsChangesOnly)
     EXPECT_EQ(changes, (QList<bool>{true, false}));
 }
 
+TEST(UpdateServices, NestedOperationsKeepTheFlagUntilTheOutermostEnds)
+{
+    ServicesFixture f;
+    QList<bool> changes;
+    QObject::connect(&f.services, &UpdateServices::busyChanged, [&](bool b) { changes << b; });
+    {
+        BusyScope outer(f.services);
+        {
+            BusyScope inner(f.services);
+        }
+        EXPECT_TRUE(f.services.IsBusy());
+        f.services.SetBusy(true);   // the window's own hold
+        f.services.SetBusy(false);  // does not end the operation's
+        EXPECT_TRUE(f.services.IsBusy());
+    }
+    EXPECT_FALSE(f.services.IsBusy());
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+TEST(UpdateServices, ACancelRequestIsForgottenWhenTheNextOperationStarts)
+{
+    ServicesFixture f;
+    {
+        BusyScope op(f.services);
+        f.services.RequestCancel();
+        BusyScope nested(f.services);
+        EXPECT_TRUE(f.services.CancelRequested());  // still seen inside the running operation
+    }
+    BusyScope next(f.services);
+    EXPECT_FALSE(f.services.CancelRequested());
+}
+
 TEST(UpdateServices, ClearUploadRecordKeepsChecksumsAndTheRunningScript)
 {
     ServicesFixture f;

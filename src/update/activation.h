@@ -1,0 +1,66 @@
+#pragma once
+// After the uploads: reading the board information with its summary, activating new firmware and
+// EEPROM content, waiting for the module's restart (re-opening the MIDI ports), finalizing, the
+// DSP update with the DSP maker's external tool, and the power-cycle instructions when the link
+// does not come back.
+
+#include <QString>
+
+namespace kj65 {
+
+class Link;
+class UpdateServices;
+
+// How long the restarts take. Tests shorten them.
+struct t_reboot_times {
+    int afterReset = 8000;      // "RST=1"
+    int afterFirmware = 18000;  // a firmware activation
+    int settle = 500;           // after re-opening the MIDI ports
+    int beforeReopen = 2500;    // after the DSP tool ended, before the MIDI ports open again
+    int afterActivation = 1000; // between the two "FIN=1" of the script's activation
+};
+
+class Activation {
+public:
+    // dreamApp is the folder record's path of the DSP tool; a located tool replaces it.
+    Activation(Link& link, UpdateServices& services, QString& dreamApp);
+
+    t_reboot_times times;
+
+    // Reads the board information, shows it and writes the board summary; false (finalized lamp
+    // dark) when the module did not answer.
+    bool RefreshBoardInfo();
+    // Whether the last RefreshBoardInfo read the board.
+    bool BoardRead() const { return boardRead_; }
+    // Waits for a restart the caller has just triggered; MIDI ports are closed meanwhile and
+    // opened again by name, the serial link stays open. Always true.
+    bool WaitForReboot(int ms);
+    // Activates uploaded EEPROM content, then firmware (with a restart). Always true; ends the
+    // pending activation.
+    bool ActivateUpdates();
+    // Writes the owner name back and sets the finalized flag. The owner name goes out only when
+    // the last board read succeeded and it fits between the quotes of the command; false when
+    // it was left out.
+    bool SendFinalize();
+    // DFU mode on the module, then the DSP tool until it ends.
+    void StartDreamDfu();
+    // Closes the link, tells the user to power-cycle the module, then opens the port dialog.
+    void ShowSyncFailure();
+
+    const QString& DreamApp() const { return dreamApp_; }
+
+private:
+    void SendSequence(const QStringList& lines, int timeoutMs);
+    void Responded(const QString& reply);
+
+    Link& link_;
+    UpdateServices& services_;
+    QString& dreamApp_;
+    bool boardRead_ = false;
+};
+
+// Whether an owner name can travel inside USR="...": no quote, no control character, nothing
+// outside the module's 8-bit character set.
+bool IsSendableOwnerName(const QString& name);
+
+}  // namespace kj65

@@ -1,0 +1,428 @@
+#include "update/script_interpreter.h"
+
+#include "common/text_file.h"
+#include "link/event_wait.h"
+#include "link/link.h"
+#include "link/reply_parse.h"
+#include "update/activation.h"
+#include "update/update_services.h"
+#include "update/upload_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace kj65 {
+
+namespace {
+
+constexpr int kLongCommandFrom = 8000;  // command lines from this number on may take long
+constexpr int kLongCommandMs = 5000;
+constexpr int kCommandMs = 500;
+constexpr int kLinePauseMs = 25;
+constexpr double kEepromMargin = 0.005;
+constexpr double kCcSetMargin = 0.0005;
+
+// Hundredths of the fraction, halves to the even neighbour.
+int MinorOf(double value)
+{
+    return int(std::nearbyint((value - std::trunc(value)) * 100.0));
+}
+
+}  // namespace
+
+t_found_condition FindCondition(const QString& text)
+{
+    if (!text.contains(QLatin1String("IF")))
+        return {};
+    for (auto [op, kind] : {std::pair{'=', t_condition::equal}, std::pair{'>', t_condition::greater},
+                            std::pair{'<', t_condition::less}}) {
+        const qsizetype at = text.indexOf(QLatin1Char(op));
+        if (at >= 0)
+            return {kind, int(at) + 1};
+    }
+    return {};
+}
+
+// One script command taken apart.
+struct ScriptInterpreter::t_command {
+    QString word;       // upper case, without blanks and condition
+    t_condition kind = t_condition::none;
+    int position = 0;
+    QString rawValue;   // after the operator, as written (upper-cased)
+    QString valueText;  // rawValue without surrounding blanks
+    double v = 0;
+    int vMinor = 0;
+};
+
+// When a target uploads.
+enum class t_rule {
+    always,          // whatever the condition says
+    newer_firmware,  // v > FirmwareVersion
+    newer_eeprom,    // v > FirmwareVersion + 0.005
+    other_fpga,      // the hexadecimal value differs from FPGAversion
+    newer_scan,      // minor of v > ScanVersion
+    newer_saved,     // v > SavedBoardInfo.FirmwareVersion + 0.0005
+};
+
+enum class t_wait { none, uploading, always };
+
+struct ScriptInterpreter::t_target {
+    const char* part;
+    int minutes;
+    t_wait wait;
+    t_rule rule;
+    const char* upToDate;  // nullptr: nothing is written when skipped
+    const char* success;
+    const char* failure;
+    bool failureIsError;   // AddErrorMessage, else AddMessage
+    bool failureStops;     // a failed upload fails the command
+    bool t_UploadRecord::*flag;
+    bool (ScriptInterpreter::*upload)();
+};
+
+namespace {
+
+using R = t_UploadRecord;
+
+}  // namespace
+
+bool ScriptInterpreter::RunUpdateTarget(const t_command& cmd)
+{
+    // clang-format off
+    static const t_target kTargets[] = {
+        {"FIRMW", 2, t_wait::uploading, t_rule::newer_firmware, "Firmware was up to date.", "Firmware upload OK.",
+         "WARNING: Firmware file not found or I/O error.", false, true, &R::FirmwareUploaded, &ScriptInterpreter::UploadFirmwareFile},
+        {"EEPR", 0, t_wait::none, t_rule::newer_eeprom, "EEPROM was up to date.", "EEPROM upload OK.",
+         "WARNING: EEPROM file not found or I/O error.", false, true, &R::EepromUploaded, &ScriptInterpreter::UploadEepromFile},
+        {"FPGA", 12, t_wait::uploading, t_rule::other_fpga, "FPGA was up to date.", "FPGA upload OK.",
+         "WARNING: FPGA file not found or I/O error.", true, true, &R::FpgaUploaded, &ScriptInterpreter::UploadFpgaFile},
+        {"WAVE", 2, t_wait::uploading, t_rule::always, nullptr, "Waveset upload OK.",
+         "WARNING: Waveset file(s) not found or I/O error.", true, false, &R::WavesetsUploaded, &ScriptInterpreter::UploadWavesets},
+        {"COE", 0, t_wait::none, t_rule::always, nullptr, "FIR coefficients upload done.",
+         "WARNING: FIR coefficients file not found or I/O error.", true, false, &R::FirUploaded, &ScriptInterpreter::UploadFir},
+        {"TAPER", 1, t_wait::uploading, t_rule::always, nullptr, "Taperings upload OK.",
+         "WARNING: Tapering file(s) not found or I/O error.", true, false, &R::TaperingsUploaded, &ScriptInterpreter::UploadTaperings},
+        {"SCAN", 0, t_wait::none, t_rule::newer_scan, "Scan driver was up to date.", nullptr,
+         nullptr, true, true, &R::ScanDriverUploaded, &ScriptInterpreter::UploadScanDriverFile},
+        {"PRESET", 0, t_wait::none, t_rule::always, nullptr, nullptr, nullptr, true, false, nullptr, nullptr},
+        {"DSP", 0, t_wait::none, t_rule::always, nullptr, nullptr, nullptr, true, false, nullptr, nullptr},
+        {"CUSTOMCC", 1, t_wait::always, t_rule::newer_saved, nullptr, "Custom CC Sets upload done.",
+         "WARNING: Custom CC Set file not found or I/O error.", true, false, &R::CustomCcUploaded, &ScriptInterpreter::UploadCustomCcSets},
+        {"STANDARDCC", 2, t_wait::always, t_rule::newer_saved, nullptr, "Standard CC Sets upload done.",
+         "WARNING: Standard CC Set file not found or I/O error.", true, false, &R::StandardCcUploaded, &ScriptInterpreter::UploadStandardCcSets},
+    };
+    // clang-format on
+
+    const t_target* target = nullptr;
+    for (const t_target& t : kTargets) {
+        if (cmd.word.contains(QLatin1String(t.part))) {
+            target = &t;
+            break;
+        }
+    }
+    if (!target)
+        return false;
+    const QLatin1String part(target->part);
+    if (part == QLatin1String("PRESET"))
+        return PresetTarget();
+    if (part == QLatin1String("DSP"))
+        return DspTarget(cmd);
+
+    const t_BoardInfo& board = link_.BoardInfo;
+    bool upload = true;
+    if (target->rule == t_rule::other_fpga) {
+        // The version is read before the condition: without one, or not hexadecimal, the line
+        // cannot say which image the module should have.
+        bool hex = false;
+        const quint32 h = cmd.valueText.toUInt(&hex, 16);
+        if (cmd.position == 0 || !hex) {
+            services_.AddErrorMessage(QStringLiteral("ERROR: FPGA version missing or not hexadecimal: ") + cmd.valueText);
+            return false;
+        }
+        upload = cmd.kind != t_condition::equal && h != quint32(board.FPGAversion);
+    } else if (target->rule != t_rule::always && cmd.position > 0) {
+        switch (target->rule) {
+        case t_rule::newer_firmware:
+            upload = cmd.v > board.FirmwareVersion;
+            break;
+        case t_rule::newer_eeprom:
+            upload = cmd.v > board.FirmwareVersion + kEepromMargin;
+            break;
+        case t_rule::newer_scan:
+            upload = cmd.vMinor > board.ScanVersion;
+            break;
+        case t_rule::newer_saved:
+            upload = cmd.v > link_.SavedBoardInfo.FirmwareVersion + kCcSetMargin;
+            break;
+        case t_rule::always:
+        case t_rule::other_fpga:
+            break;
+        }
+        if (cmd.kind == t_condition::equal)
+            upload = false;
+    }
+
+    if (target->wait == t_wait::always || (target->wait == t_wait::uploading && upload))
+        services_.AddWaitMinutes(target->minutes);
+    if (!upload) {
+        if (target->upToDate)
+            services_.AddMessage(QLatin1String(target->upToDate));
+        return true;
+    }
+    const bool scan = part == QLatin1String("SCAN");
+    if ((this->*target->upload)()) {
+        if (target->flag)
+            services_.UploadRecord.*target->flag = true;
+        services_.AddMessage(scan ? QStringLiteral("Scan driver \"%1\" upload OK.").arg(board.ScanFile)
+                                  : QString::fromLatin1(target->success));
+        return true;
+    }
+    const QString failure = scan ? QStringLiteral("WARNING: Scan driver \"%1\" not found or I/O error.").arg(board.ScanFile)
+                                 : QString::fromLatin1(target->failure);
+    if (target->failureIsError)
+        services_.AddErrorMessage(failure);
+    else
+        services_.AddMessage(failure);
+    return !target->failureStops;
+}
+
+QString ScriptInterpreter::UpdateFile(const QString& name) const { return QDir(updates_).filePath(name); }
+
+bool ScriptInterpreter::UploadFirmwareFile()
+{
+    if (!engine_.UploadFirmware(UpdateFile(QStringLiteral("firmware.bin"))))
+        return false;
+    services_.UploadRecord.ActivationPending = true;
+    services_.UploadRecord.ReloadPending = true;
+    return true;
+}
+
+bool ScriptInterpreter::UploadEepromFile()
+{
+    if (!engine_.UploadEeprom(UpdateFile(QStringLiteral("eeprom.bin"))))
+        return false;
+    services_.UploadRecord.ActivationPending = true;
+    return true;
+}
+
+bool ScriptInterpreter::UploadFpgaFile()
+{
+    if (!engine_.UploadFpga(UpdateFile(QStringLiteral("kj6_main.bin")), useShadow_))
+        return false;
+    services_.UploadRecord.ReloadPending = true;
+    return true;
+}
+
+bool ScriptInterpreter::UploadWavesets() { return engine_.UploadAllWavesets(UpdateFile(QStringLiteral("waveset0.bin"))); }
+bool ScriptInterpreter::UploadFir() { return engine_.UploadFirCoefficients(UpdateFile(QStringLiteral("fir_coe.dat"))); }
+bool ScriptInterpreter::UploadTaperings() { return engine_.UploadAllTaperings(UpdateFile(QStringLiteral("taper1.dat"))); }
+
+bool ScriptInterpreter::UploadScanDriverFile()
+{
+    const QString& file = link_.BoardInfo.ScanFile;
+    return !file.isEmpty() && engine_.UploadScanDriver(UpdateFile(file), useShadow_);
+}
+
+bool ScriptInterpreter::UploadCustomCcSets()
+{
+    return engine_.UploadCcSet(UpdateFile(QStringLiteral("ccset9.dat")), 9) &&
+           engine_.UploadCcSet(UpdateFile(QStringLiteral("ccset10.dat")), 10);
+}
+
+bool ScriptInterpreter::UploadStandardCcSets() { return engine_.UploadStandardCcSets(UpdateFile(QStringLiteral("ccset0.dat"))); }
+
+bool ScriptInterpreter::PresetTarget()
+{
+    const QString file = UpdateFile(QStringLiteral("preset.dat"));
+    if (!QFileInfo(file).isFile()) {
+        services_.AddMessage(QStringLiteral("Preset upload skipped."));
+        return true;
+    }
+    const t_answer answer = services_.Prompter().AskYesNo(QStringLiteral(
+        "A new Preset file is available. Do you want to load it?WARNING: This will overwrite all old Preset settings!"));
+    if (answer == t_answer::unanswered) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: No answer whether to load the new Preset file."));
+        return false;
+    }
+    if (answer == t_answer::no)
+        return true;
+    services_.AddWaitMinutes(5);
+    if (engine_.UploadPresets(file)) {
+        services_.UploadRecord.PresetsUploaded = true;
+        services_.AddMessage(QStringLiteral("Preset file upload OK."));
+    } else {
+        services_.AddErrorMessage(QStringLiteral("WARNING: Preset file not found or I/O error."));
+    }
+    return true;
+}
+
+bool ScriptInterpreter::DspTarget(const t_command& cmd)
+{
+    if (cmd.position == 0) {
+        activation_.StartDreamDfu();
+        return true;
+    }
+    if (cmd.kind == t_condition::equal)
+        return true;
+    const int dspMinor = MinorOf(link_.BoardInfo.DSPversion);
+    if (!(dspMinor < cmd.vMinor)) {
+        services_.AddMessage(QStringLiteral("DSP was up to date."));
+        return true;
+    }
+    services_.AddMessageOnly(QStringLiteral("DSP Update - please open appropriate DreamDFU file."));
+    services_.AddMessage(QStringLiteral("DSP update to ") + cmd.rawValue);
+    activation_.StartDreamDfu();
+    services_.UploadRecord.DspUpdated = true;
+    return true;
+}
+
+bool ScriptInterpreter::ActivationSequence()
+{
+    activation_.ActivateUpdates();
+    link_.SendCommand(QStringLiteral("FIN=1"), 5000);
+    bool answered = true;
+    const int structure = link_.BoardInfo.PresetStructure;
+    if (structure > link_.SavedBoardInfo.PresetStructure || structure == 0) {
+        const t_answer answer = services_.Prompter().AskYesNo(QStringLiteral(
+            "Preset structure has changed. Do you want to initialize Preset memory? WARNING: This will overwrite all old "
+            "Preset settings!"));
+        if (answer == t_answer::yes) {
+            services_.AddMessage(QStringLiteral("Preset structure has changed, will be initialized."));
+            link_.SendCommand(QStringLiteral("DFI=1"), 15000);
+            link_.LogLine(QString());
+        } else if (answer == t_answer::unanswered) {
+            services_.AddErrorMessage(QStringLiteral("ERROR: No answer whether to initialize Preset memory."));
+            answered = false;
+        }
+    }
+    PumpDelay(activation_.times.afterActivation);
+    link_.SendCommand(QStringLiteral("FIN=1"), 2000);
+    services_.UploadRecord.ActivationPending = false;
+    return answered;
+}
+
+bool ScriptInterpreter::Reload()
+{
+    services_.AddMessage(QStringLiteral("Reload Init Values"));
+    link_.SendLine(QStringLiteral("RST=1"));
+    activation_.WaitForReboot(activation_.times.afterReset);
+    activation_.RefreshBoardInfo();
+    services_.UploadRecord.ReloadPending = false;
+    return true;
+}
+
+bool ScriptInterpreter::RunScriptCommand(const QString& text)
+{
+    t_command cmd;
+    QString upper = text.toUpper();
+    const t_found_condition found = FindCondition(upper);
+    cmd.kind = found.kind;
+    cmd.position = found.position;
+    if (cmd.position > 0) {
+        cmd.rawValue = upper.mid(cmd.position);
+        cmd.valueText = cmd.rawValue.trimmed();
+        cmd.v = ReplyFloat(cmd.valueText);
+        cmd.vMinor = MinorOf(cmd.v);
+    }
+    upper.remove(QLatin1Char(' '));
+    upper.remove(QLatin1Char('\t'));
+    if (cmd.kind != t_condition::none)
+        upper.truncate(upper.indexOf(QLatin1String("IF")));
+    cmd.word = upper;
+
+    const auto has = [&cmd](const char* part) { return cmd.word.contains(QLatin1String(part)); };
+    if (cmd.word == QLatin1String("CONNECT")) {
+        if (!link_.IsConnected())
+            link_.Connect(false);
+        return link_.IsConnected();
+    }
+    if (has("REINIT") || has("REBOOT"))
+        return Reload();
+    if (has("BOARDINFO")) {
+        activation_.RefreshBoardInfo();
+        return true;
+    }
+    if (has("FINALIZE") || has("ACTIVATE")) {
+        if (services_.UploadRecord.ActivationPending)
+            return ActivationSequence();
+        services_.AddMessage(QStringLiteral("Activate skipped, firmware/EEPROM not updated."));
+        return true;
+    }
+    if (has("UPDATE"))
+        return RunUpdateTarget(cmd);
+    return false;
+}
+
+ScriptInterpreter::ScriptInterpreter(Link& link, UpdateServices& services, UploadEngine& engine, Activation& activation,
+                                     const QString& updatesFolder)
+    : link_(link), services_(services), engine_(engine), activation_(activation), updates_(updatesFolder)
+{
+}
+
+bool ScriptInterpreter::RunScript(const QString& path)
+{
+    if (!link_.VerifyLink(5)) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Sync failed!"));
+        return false;
+    }
+    BusyScope busy(services_);
+    const QString name = QFileInfo(path).fileName();
+    const std::optional<QStringList> lines = QFileInfo(path).isFile() ? ReadTextLines(path) : std::nullopt;
+    bool ok = true;
+    bool found = lines.has_value();
+    QString failedAt;
+    bool cancelled = false;
+    if (found) {
+        services_.AddMessageOnly(QString());
+        services_.AddMessage(QStringLiteral("Running script \"%1\" (%2 lines)").arg(name).arg(lines->size()));
+        services_.Progress().SetMaximum(lines->size());
+        for (qsizetype i = 0; i < lines->size(); ++i) {
+            const QString& line = lines->at(i);
+            services_.Progress().SetPosition(i + 1);
+            if (services_.CancelRequested()) {
+                cancelled = true;
+                ok = false;
+                break;
+            }
+            if (line.size() <= 1)
+                continue;
+            const QChar first = line.at(0);
+            if (first != QLatin1Char('/'))
+                services_.AddMessage(QStringLiteral("INI Script Cmd: ") + line);
+            if (first == QLatin1Char('.')) {
+                ok = RunScriptCommand(line.mid(1));
+                if (!ok) {
+                    failedAt = line.mid(1);
+                    break;
+                }
+            } else if (first != QLatin1Char('/')) {
+                const int n = ReplyInt(line);
+                link_.SendCommand(line, n >= kLongCommandFrom ? kLongCommandMs : kCommandMs);
+            }
+            PumpDelay(kLinePauseMs);
+        }
+        services_.AddMessage(QStringLiteral("Done."));
+        services_.Progress().SetPosition(0);
+    } else {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Script \"%1\" not found.").arg(name));
+    }
+    if (services_.UploadRecord.ReloadPending)
+        Reload();
+    if (!ok) {
+        services_.AddMessageOnly(QString());
+        if (cancelled)
+            services_.AddErrorMessage(QStringLiteral("ERROR: Script cancelled."));
+        else
+            services_.AddErrorMessage(QStringLiteral("ERROR: Failed at command ") + failedAt);
+        services_.AddMessage(QStringLiteral("FPGA/Firmware not activated."));
+        t_UploadRecord& rec = services_.UploadRecord;
+        rec.EepromUploaded = rec.FirmwareUploaded = rec.FpgaUploaded = false;
+        if (link_.Kind() == LinkKind::MidiSysEx)
+            services_.AddErrorMessage(QStringLiteral("Try closing MIDI and reconnect."));
+    }
+    return ok && found;
+}
+
+}  // namespace kj65

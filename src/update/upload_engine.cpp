@@ -1,0 +1,529 @@
+#include "update/upload_engine.h"
+
+#include "link/ftdi_wire.h"
+#include "link/link.h"
+#include "link/reply_parse.h"
+#include "update/update_services.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace kj65 {
+
+namespace {
+
+constexpr int kChunkAnswerMs = 500;
+constexpr int kPingAnswerMs = 200;
+constexpr int kWriteBlockAnswerMs = 2000;
+constexpr int kAnnounceSettleMs = 20;
+constexpr int kAnnounceAckMs = 100;
+constexpr int kStoreMs = 500;
+constexpr int kFinalizedOffMs = 250;
+constexpr int kBlock = UploadBuffer::kBlock;
+
+const QString kTransferFailed = QStringLiteral("ERROR: Transfer failed!");
+
+}  // namespace
+
+QString t_transfer_report::Describe() const
+{
+    if (blocksSent == 0)
+        return QStringLiteral("No block of the file was written; flash blocks %1..%2 are unchanged.")
+            .arg(startBlock)
+            .arg(startBlock + blocksPlanned - 1);
+    QString text = QStringLiteral("Flash blocks %1..%2 hold the new file").arg(startBlock).arg(startBlock + blocksSent - 1);
+    if (blocksSent < blocksPlanned)
+        text += QStringLiteral(", blocks %1..%2 do not.").arg(startBlock + blocksSent).arg(startBlock + blocksPlanned - 1);
+    else
+        text += QLatin1Char('.');
+    return text;
+}
+
+UploadEngine::UploadEngine(Link& link, UpdateServices& services) : link_(link), services_(services) {}
+
+QString UploadEngine::NameOf(const QString& path) const { return QFileInfo(path).fileName(); }
+
+// ---- Loading ----------------------------------------------------------------------------------
+
+qint64 UploadEngine::LoadUploadBuffer(const QString& path)
+{
+    switch (buffer_.Load(path)) {
+    case t_load_status::ok:
+        return buffer_.FileSize();
+    case t_load_status::missing:
+    case t_load_status::too_large:
+        services_.AddErrorMessage(QStringLiteral("ERROR: File not found or size does not match!"));
+        break;
+    case t_load_status::short_read:
+        services_.AddErrorMessage(QStringLiteral("ERROR: File \"%1\" could not be read whole.").arg(NameOf(path)));
+        break;
+    }
+    return -1;
+}
+
+bool UploadEngine::Begin(const QString& path, int startBlock)
+{
+    report_ = {};
+    report_.startBlock = startBlock;
+    const qint64 n = LoadUploadBuffer(path);
+    if (n < 0)
+        return false;
+    report_.blocksPlanned = int(buffer_.TransferLength() / kBlock);
+    link_.LogLine(QStringLiteral("%1 Bytes read from file %2").arg(n).arg(path));
+    link_.LogLine(QStringLiteral("File Buffer Checksum: %1").arg(buffer_.Checksum()));
+    clock_.start();
+    return true;
+}
+
+qint32 UploadEngine::NoLink(const char* which)
+{
+    report_ = {};
+    link_.LogLine(QStringLiteral("### ERROR: No %1 link to the module is open, nothing sent.").arg(QLatin1String(which)));
+    return -1;
+}
+
+void UploadEngine::ReportBlock(qint64 sent, qint64 total)
+{
+    t_transfer_progress p;
+    p.bytesSent = qMin(sent, total);
+    p.bytesTotal = total;
+    p.percent = total > 0 ? int(p.bytesSent * 100 / total) : 100;
+    const qint64 ms = clock_.isValid() ? clock_.elapsed() : 0;
+    p.bytesPerSecond = ms > 0 ? double(p.bytesSent) * 1000.0 / double(ms) : 0;
+    services_.Progress().Report(p);
+}
+
+qint32 UploadEngine::Finish(qint32 checksum, bool storeFailed)
+{
+    if (storeFailed) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: The module did not confirm storing every block."));
+        checksum = -1;
+    }
+    if (report_.cancelled) {
+        services_.AddErrorMessage(QStringLiteral("Upload cancelled. ") + report_.Describe());
+        checksum = -1;
+    }
+    services_.AddMessage(QStringLiteral("Last block sent, upload finished."));
+    services_.Progress().SetPosition(0);
+    report_.checksum = checksum;
+    return checksum;
+}
+
+// ---- MIDI -------------------------------------------------------------------------------------
+
+UploadEngine::t_chunk_result UploadEngine::SendChunk(qint64 offset, int chunk)
+{
+    MidiSysExPort* midi = link_.Midi();
+    const QByteArray bytes = buffer_.Bytes(offset, kChunkSize);
+    for (int send = 0; send < kSendTries; ++send) {
+        const LinkResult sent = midi->MidiSendDataChunk(bytes, chunk);
+        if (sent.outcome == Outcome::link_closed)
+            return t_chunk_result::closed;
+        if (!sent)
+            return t_chunk_result::failed;
+        const LinkResult answer = midi->MidiAwaitAnswer(kChunkAnswerMs, true);
+        switch (answer.outcome) {
+        case Outcome::ok:
+            return t_chunk_result::accepted;
+        case Outcome::link_closed:
+            return t_chunk_result::closed;
+        case Outcome::module_error:
+            // The module answered and did not take the chunk: send it again.
+            link_.LogLine(QStringLiteral("### WARNING: Chunk #%1 refused: %2").arg(chunk).arg(answer.why));
+            continue;
+        case Outcome::refused:
+        case Outcome::no_reply:
+            break;
+        }
+        bool alive = false;
+        for (int ping = 0; ping < kSendTries && !alive; ++ping) {
+            if (midi->MidiSendStatusRequest().outcome == Outcome::link_closed)
+                return t_chunk_result::closed;
+            alive = midi->MidiWaitResponse(kPingAnswerMs, false);
+        }
+        if (!alive)
+            return t_chunk_result::stuck;
+    }
+    return t_chunk_result::failed;
+}
+
+qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLength)
+{
+    BusyScope busy(services_);
+    MidiSysExPort* midi = link_.Midi();
+    if (!midi || !midi->MidiIsOpen())
+        return NoLink("MIDI");
+    if (blockLength <= 0 || blockLength > kBlock) {
+        report_ = {};
+        link_.LogLine(QStringLiteral("### ERROR: Block length %1 is not 1..4096, nothing sent.").arg(blockLength));
+        return -1;
+    }
+    if (!Begin(path, startBlock))
+        return -1;
+    const qint64 last = buffer_.TransferLength() - 1;
+    const quint16 checksum = buffer_.Checksum();
+    services_.Progress().SetMaximum(last);
+
+    qint64 offset = 0;
+    int chunk = 0;
+    int block = startBlock;
+    bool failed = false;
+    bool storeFailed = false;
+    for (;;) {
+        if (offset % kBlock <= blockLength) {
+            const t_chunk_result r = SendChunk(offset, chunk);
+            if (r == t_chunk_result::stuck) {
+                services_.AddErrorMessage(QStringLiteral("ERROR: MIDI SysEx stuck."));
+                services_.AddMessageOnly(QStringLiteral("Power cycle may be required!"));
+                services_.Progress().SetPosition(0);
+                report_.checksum = -1;
+                return -1;
+            }
+            if (r != t_chunk_result::accepted) {
+                services_.AddErrorMessage(QStringLiteral("ERROR: MIDI Communication failed"));
+                failed = true;
+                break;
+            }
+        }
+        ++chunk;
+        offset += kChunkSize;
+        if (offset % kBlock == 0 || offset > last) {
+            midi->MidiSendWriteBlock(block, blockLength);
+            const LinkResult stored = midi->MidiAwaitAnswer(kWriteBlockAnswerMs, true);
+            link_.LogLine(QStringLiteral("# %1 Bytes Block #%2 sent").arg(blockLength).arg(block));
+            if (stored.outcome == Outcome::module_error) {
+                link_.LogLine(QStringLiteral("### ERROR: Block #%1 not stored: %2").arg(block).arg(stored.why));
+                storeFailed = true;
+            } else if (stored.outcome == Outcome::link_closed) {
+                services_.AddErrorMessage(QStringLiteral("ERROR: MIDI Communication failed"));
+                failed = true;
+                break;
+            } else if (!storeFailed) {
+                ++report_.blocksSent;
+            }
+            ++block;
+            chunk = 0;
+            ReportBlock(offset, last + 1);
+            if (offset <= last && services_.CancelRequested()) {
+                report_.cancelled = true;
+                break;
+            }
+        }
+        services_.Progress().SetPosition(offset);
+        QCoreApplication::processEvents();
+        if (offset > last)
+            break;
+    }
+    return Finish(failed ? -1 : qint32(checksum), storeFailed);
+}
+
+// ---- FTDI -------------------------------------------------------------------------------------
+
+bool UploadEngine::SendFtdiBlock(qint64 offset)
+{
+    FtdiSerialPort* ftdi = link_.Ftdi();
+    if (!ftdi || !ftdi->FtdiIsOpen())
+        return false;
+    link_.Context().data.Write(0, buffer_.Bytes(offset, kBlock));
+    return ftdi->FtdiSendBlock(kBlock).Ok();
+}
+
+bool UploadEngine::StoreFtdiBlock(int block)
+{
+    for (int k = 0; k < kSendTries; ++k) {
+        if (k > 0)
+            link_.LogLine(QStringLiteral("# INFO: Store Block Retry #%1").arg(k));
+        const LinkResult r = link_.Command(QStringLiteral("WFB=%1").arg(block), kStoreMs);
+        if (r.Ok())
+            return true;
+        link_.LogLine(r.reply.isEmpty() ? link_.State().lastReplyLine : r.reply);
+        if (r.outcome == Outcome::link_closed)
+            return false;
+    }
+    return false;
+}
+
+qint32 UploadEngine::UploadFtdi(const QString& path, int startBlock)
+{
+    BusyScope busy(services_);
+    FtdiSerialPort* ftdi = link_.Ftdi();
+    if (!ftdi || !ftdi->FtdiIsOpen())
+        return NoLink("FTDI");
+    if (!Begin(path, startBlock))
+        return -1;
+    const qint64 n = buffer_.FileSize();
+    const quint16 checksum = buffer_.Checksum();
+    services_.Progress().SetMaximum(n - 1);
+
+    if (!ftdi->FtdiSync()) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Sync failed - cancelled!"));
+        return -1;
+    }
+    services_.Progress().SetPosition(1000);
+
+    qint64 offset = 0;
+    int block = startBlock;
+    bool ok = true;
+    bool storeFailed = false;
+    while (offset < n && ok) {
+        ok = false;
+        if (!ftdi->FtdiIsOpen())
+            break;
+        for (int i = 0; i < kSendTries && !ok; ++i) {
+            if (i > 0)
+                link_.LogLine(QStringLiteral("# INFO: Send Block Retry #%1").arg(i));
+            ftdi->FtdiSendLine(QStringLiteral("RCB=1"));
+            QThread::msleep(kAnnounceSettleMs);  // no event loop: a poll would take the ACK
+            bool acked = false;
+            for (int j = 0; j < kSendTries && !acked; ++j) {
+                if (j > 0)
+                    link_.LogLine(QStringLiteral("# INFO: Get ACK Retry #%1").arg(j));
+                quint8 byte = 0;
+                if (ftdi->FtdiReadByte(kAnnounceAckMs, byte) && byte == quint8(wire::kAck)) {
+                    acked = true;
+                    ok = SendFtdiBlock(offset);
+                }
+            }
+            if (!ftdi->FtdiIsOpen())
+                break;
+        }
+        if (ok) {
+            if (StoreFtdiBlock(block)) {
+                if (!storeFailed)
+                    ++report_.blocksSent;
+            } else {
+                link_.LogLine(QStringLiteral("### ERROR: Block #%1 not stored!").arg(block));
+                storeFailed = true;
+            }
+            link_.LogLine(QStringLiteral("4096 Bytes Block #%1 sent").arg(block));
+        }
+        offset += kBlock;
+        ++block;
+        services_.Progress().SetPosition(offset);
+        if (ok)
+            ReportBlock(offset, buffer_.TransferLength());
+        QCoreApplication::processEvents();
+        if (ok && offset < n && services_.CancelRequested()) {
+            report_.cancelled = true;
+            break;
+        }
+    }
+    if (!ok)
+        services_.AddErrorMessage(QStringLiteral("ERROR: FTDI Communication failed"));
+    return Finish(ok ? qint32(checksum) : -1, storeFailed);
+}
+
+// ---- Either link ------------------------------------------------------------------------------
+
+qint32 UploadEngine::Transfer(const QString& path, int startBlock, int blockLength)
+{
+    switch (link_.Kind()) {
+    case LinkKind::FtdiSerial:
+        return UploadFtdi(path, startBlock);
+    case LinkKind::MidiSysEx:
+        return UploadMidi(path, startBlock, blockLength);
+    case LinkKind::None:
+        break;
+    }
+    return NoLink("");
+}
+
+void UploadEngine::TransferFailed() { services_.AddErrorMessage(kTransferFailed); }
+
+bool UploadEngine::UploadBlocks(const QString& path, int startBlock, int blockLength)
+{
+    const qint32 result = Transfer(path, startBlock, blockLength);
+    if (result >= 0)
+        services_.AddMessage(QStringLiteral("Done."));
+    else
+        TransferFailed();
+    services_.UploadRecord.LastChecksum = result;
+    return result >= 0;
+}
+
+bool UploadEngine::SizeChecked(t_update_file kind, const QString& path)
+{
+    const QFileInfo info(path);
+    const qint64 size = info.isFile() ? info.size() : 0;
+    if (SizeFits(kind, size))
+        return true;
+    services_.AddErrorMessage(QStringLiteral("ERROR: File not found or size does not match!"));
+    return false;
+}
+
+// ---- One file of each kind --------------------------------------------------------------------
+
+bool UploadEngine::UploadFirmware(const QString& path)
+{
+    t_UploadRecord& rec = services_.UploadRecord;
+    rec.FirmwareUploaded = false;
+    rec.FirmwareChecksum = -1;
+    if (!SizeChecked(t_update_file::firmware, path))
+        return false;
+    const qint32 result = Transfer(path, StartBlock(t_update_file::firmware), BlockMapRow(t_update_file::firmware).midiBlockLength);
+    if (result >= 0) {
+        rec.FirmwareUploaded = true;
+        rec.ActivationPending = true;
+        rec.ReloadPending = true;
+        rec.FirmwareChecksum = result;
+    } else {
+        TransferFailed();
+    }
+    link_.SendCommand(QStringLiteral("FIN=0"), kFinalizedOffMs);
+    rec.LastChecksum = result;
+    link_.BoardInfo.IsFinalized = false;
+    return result >= 0;
+}
+
+bool UploadEngine::UploadEeprom(const QString& path)
+{
+    t_UploadRecord& rec = services_.UploadRecord;
+    rec.EepromUploaded = false;
+    rec.EepromChecksum = -1;
+    if (!SizeChecked(t_update_file::eeprom, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending EEPROM file \"%1\"...").arg(NameOf(path)));
+    const qint32 result = Transfer(path, StartBlock(t_update_file::eeprom), BlockMapRow(t_update_file::eeprom).midiBlockLength);
+    if (result >= 0) {
+        rec.EepromUploaded = true;
+        rec.ActivationPending = true;
+    } else {
+        TransferFailed();
+    }
+    link_.SendCommand(QStringLiteral("FIN=0"), kFinalizedOffMs);
+    rec.LastChecksum = result;
+    rec.EepromChecksum = result;
+    link_.BoardInfo.IsFinalized = false;
+    return result >= 0;
+}
+
+bool UploadEngine::UploadFpga(const QString& path, bool useShadow)
+{
+    t_UploadRecord& rec = services_.UploadRecord;
+    rec.FpgaUploaded = false;
+    const bool shadow = useShadow && link_.BoardInfo.HasShadowMem;
+    if (!SizeChecked(t_update_file::fpga, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending FPGA Sound Engine file \"%1\"...").arg(NameOf(path)));
+    const qint32 result = Transfer(path, StartBlock(t_update_file::fpga, 0, shadow), BlockMapRow(t_update_file::fpga).midiBlockLength);
+    rec.LastChecksum = result;
+    if (result < 0) {
+        TransferFailed();
+        return false;
+    }
+    if (shadow && !ShadowVerify(8520, 10000, 30000, true))
+        return false;
+    rec.FpgaUploaded = true;
+    return true;
+}
+
+bool UploadEngine::UploadScanDriver(const QString& path, bool useShadow)
+{
+    services_.AddMessageOnly(QString());
+    const bool shadow = useShadow && link_.BoardInfo.HasShadowMem;
+    if (!SizeChecked(t_update_file::scan_driver, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending ScanDriver file \"%1\"...").arg(NameOf(path)));
+    if (!UploadBlocks(path, StartBlock(t_update_file::scan_driver, 0, shadow), BlockMapRow(t_update_file::scan_driver).midiBlockLength))
+        return false;
+    return !shadow || ShadowVerify(8521, 1500, 3500, false);
+}
+
+bool UploadEngine::ShadowVerify(ParamNumber param, int queryMs, int copyMs, bool fpga)
+{
+    BusyScope busy(services_);
+    const qint32 sum = services_.UploadRecord.LastChecksum;
+    const QString notUpdated = fpga ? QStringLiteral("FPGA not updated!") : QStringLiteral("Scan Driver not updated!");
+    const LinkResult query = link_.Command(QStringLiteral("%1?").arg(param), queryMs);
+    if (!query.Ok() || ReplyInt(query.reply) != sum) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Shadow Flash Checksum FAILED, is: ") + query.reply);
+        services_.AddErrorMessage(QStringLiteral("File Checksum is: %1").arg(sum));
+        services_.AddErrorMessage(notUpdated);
+        return false;
+    }
+    services_.AddMessage(QStringLiteral("Shadow Flash Checksum match OK: ") + query.reply);
+    const LinkResult copy = link_.Command(QStringLiteral("%1=%2").arg(param).arg(sum), copyMs);
+    if (!copy.Ok()) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Copy from shadow mem failed: ") +
+                                  (copy.reply.isEmpty() ? copy.Describe() : copy.reply));
+        services_.AddErrorMessage(notUpdated);
+        return false;
+    }
+    if (fpga)
+        link_.LogLine(QStringLiteral("# FPGA image copied from shadow mem"));
+    else
+        services_.AddMessage(QStringLiteral("Scan Driver copied from shadow mem"));
+    return true;
+}
+
+bool UploadEngine::UploadWaveset(const QString& path, int k)
+{
+    if (k < 0 || k > BlockMapRow(t_update_file::waveset).maxIndex || !SizeChecked(t_update_file::waveset, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending Wave file \"%1\"...").arg(NameOf(path)));
+    return UploadBlocks(path, StartBlock(t_update_file::waveset, k), BlockMapRow(t_update_file::waveset).midiBlockLength);
+}
+
+bool UploadEngine::UploadTaper(const QString& path, int index)
+{
+    if (index < 0 || index > BlockMapRow(t_update_file::taper).maxIndex || !SizeChecked(t_update_file::taper, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending Taper file \"%1\"...").arg(NameOf(path)));
+    return UploadBlocks(path, StartBlock(t_update_file::taper, index), BlockMapRow(t_update_file::taper).midiBlockLength);
+}
+
+bool UploadEngine::UploadFirCoefficients(const QString& path)
+{
+    if (!SizeChecked(t_update_file::fir, path))
+        return false;
+    services_.AddMessageOnly(QStringLiteral("Sending FIR COE file \"%1\"...").arg(NameOf(path)));
+    return UploadBlocks(path, StartBlock(t_update_file::fir), BlockMapRow(t_update_file::fir).midiBlockLength);
+}
+
+bool UploadEngine::UploadPresets(const QString& path)
+{
+    if (!SizeChecked(t_update_file::presets, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending Preset file \"%1\"...").arg(NameOf(path)));
+    services_.AddMessage(QStringLiteral("File contains %1 presets").arg(QFileInfo(path).size() / kBlock - 1));
+    return UploadBlocks(path, StartBlock(t_update_file::presets), BlockMapRow(t_update_file::presets).midiBlockLength);
+}
+
+bool UploadEngine::UploadCcSet(const QString& path, int k)
+{
+    if (k < 0 || k > BlockMapRow(t_update_file::cc_set).maxIndex || !SizeChecked(t_update_file::cc_set, path))
+        return false;
+    services_.AddMessage(QStringLiteral("Sending CC set file \"%1\"...").arg(NameOf(path)));
+    return UploadBlocks(path, StartBlock(t_update_file::cc_set, k), BlockMapRow(t_update_file::cc_set).midiBlockLength);
+}
+
+// ---- Groups -----------------------------------------------------------------------------------
+
+bool UploadEngine::UploadGroup(const QString& path, const QString& pattern, int first, int last,
+                               bool (UploadEngine::*one)(const QString&, int), int indexOffset)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (int k = first; k <= last; ++k)
+        if (!(this->*one)(folder.filePath(pattern.arg(k)), k + indexOffset))
+            return false;
+    return true;
+}
+
+bool UploadEngine::UploadAllWavesets(const QString& path)
+{
+    return UploadGroup(path, QStringLiteral("waveset%1.bin"), 0, 7, &UploadEngine::UploadWaveset, 0);
+}
+
+bool UploadEngine::UploadAllTaperings(const QString& path)
+{
+    return UploadGroup(path, QStringLiteral("taper%1.dat"), 1, 4, &UploadEngine::UploadTaper, -1);
+}
+
+bool UploadEngine::UploadStandardCcSets(const QString& path)
+{
+    return UploadGroup(path, QStringLiteral("ccset%1.dat"), 0, 8, &UploadEngine::UploadCcSet, 0);
+}
+
+}  // namespace kj65

@@ -1,0 +1,99 @@
+#pragma once
+// The upload engine: loads an update file into the upload buffer and writes it block by block into
+// the module's data flash over whichever link is open, with per-block acknowledgement and retries.
+// A transfer returns the 16-bit checksum of what it sent, or -1. Every step reports through the
+// message lines and the log; nothing throws. Long transfers report progress after every block and
+// stop between blocks when a cancel was requested.
+
+#include "link/link_types.h"
+#include "update/block_map.h"
+#include "update/upload_buffer.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace kj65 {
+
+class Link;
+class UpdateServices;
+
+// How the last transfer ended and what it left in the module's flash.
+struct t_transfer_report {
+    qint32 checksum = -1;    // the buffer checksum, -1 when the transfer failed
+    bool cancelled = false;  // stopped between blocks on request
+    int startBlock = 0;
+    int blocksPlanned = 0;   // blocks the file occupies
+    int blocksSent = 0;      // blocks sent and acknowledged as stored, in order from startBlock
+    bool Ok() const { return checksum >= 0; }
+    // One line on what the flash now holds, for a cancelled or failed transfer.
+    QString Describe() const;
+};
+
+class UploadEngine {
+public:
+    // Chunks of a block sent over MIDI; the write-block command after them.
+    static constexpr int kChunkSize = 32;
+    static constexpr int kSendTries = 4;
+
+    UploadEngine(Link& link, UpdateServices& services);
+
+    // Bytes read into the upload buffer; -1 when the file is missing, too large for the buffer
+    // or could not be read whole (with a message saying which).
+    qint64 LoadUploadBuffer(const QString& path);
+    qint32 UploadMidi(const QString& path, int startBlock, int blockLength);
+    // Over the serial cable every block is written whole.
+    qint32 UploadFtdi(const QString& path, int startBlock);
+    // One 4096-byte block of the upload buffer from offset as a binary block frame.
+    bool SendFtdiBlock(qint64 offset);
+    // UploadFtdi or UploadMidi for the open link, then "Done." or "ERROR: Transfer failed!";
+    // the result goes to LastChecksum.
+    bool UploadBlocks(const QString& path, int startBlock, int blockLength);
+
+    // One file of each kind; true on success.
+    bool UploadFirmware(const QString& path);
+    bool UploadEeprom(const QString& path);
+    bool UploadFpga(const QString& path, bool useShadow);
+    bool UploadScanDriver(const QString& path, bool useShadow);
+    bool UploadWaveset(const QString& path, int k);
+    bool UploadTaper(const QString& path, int index);  // index 0..3 for taper1..taper4
+    bool UploadFirCoefficients(const QString& path);
+    bool UploadPresets(const QString& path);
+    bool UploadCcSet(const QString& path, int k);
+
+    // The files of a group from the folder of path (its file name is ignored); stop at the first
+    // file that fails.
+    bool UploadAllWavesets(const QString& path);
+    bool UploadAllTaperings(const QString& path);
+    bool UploadStandardCcSets(const QString& path);
+
+    const t_transfer_report& LastTransfer() const { return report_; }
+    const UploadBuffer& Buffer() const { return buffer_; }
+
+private:
+    enum class t_chunk_result { accepted, failed, stuck, closed };
+
+    // The open link's transfer; -1 without a link.
+    qint32 Transfer(const QString& path, int startBlock, int blockLength);
+    t_chunk_result SendChunk(qint64 offset, int chunk);
+    bool StoreFtdiBlock(int block);
+    // Loads and logs the file; false (with the message) when it cannot be sent.
+    bool Begin(const QString& path, int startBlock);
+    qint32 NoLink(const char* which);
+    void ReportBlock(qint64 sent, qint64 total);
+    // Ends a transfer: the cancel or store messages, the closing line, the bar back to 0.
+    qint32 Finish(qint32 checksum, bool storeFailed);
+    // Size rule of kind for the file at path; the size message when it is not met.
+    bool SizeChecked(t_update_file kind, const QString& path);
+    bool ShadowVerify(ParamNumber param, int queryMs, int copyMs, bool fpga);
+    bool UploadGroup(const QString& path, const QString& pattern, int first, int last, bool (UploadEngine::*one)(const QString&, int), int indexOffset);
+    void TransferFailed();
+    QString NameOf(const QString& path) const;
+
+    Link& link_;
+    UpdateServices& services_;
+    UploadBuffer buffer_;
+    t_transfer_report report_;
+    QElapsedTimer clock_;  // since the transfer started, for the rate
+};
+
+}  // namespace kj65

@@ -1,0 +1,102 @@
+// The upload buffer and the block map: what a file becomes before anything is sent.
+#include "update/block_map.h"
+#include "update/upload_buffer.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace kj65 {
+namespace {
+
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    QFile f(dir.filePath("f.bin"));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+TEST(UpdateUploadBuffer, PadsTheLastBlockWithFFAndSumsThePadding)
+{
+    QTemporaryDir dir;
+    UploadBuffer buffer;
+    ASSERT_EQ(buffer.Load(WriteFile(dir, "abc")), t_load_status::ok);
+    EXPECT_EQ(buffer.FileSize(), 3);
+    EXPECT_EQ(buffer.TransferLength(), 4096);
+    EXPECT_EQ(buffer.Checksum(), 60969);
+    EXPECT_EQ(buffer.Bytes(3, 4093), QByteArray(4093, char(0xFF)));
+
+    // A whole number of blocks has no padding inside the transfer; what a longer earlier file
+    // left behind is overwritten by the padding block.
+    ASSERT_EQ(buffer.Load(WriteFile(dir, QByteArray(4096, char(1)))), t_load_status::ok);
+    EXPECT_EQ(buffer.TransferLength(), 4096);
+    EXPECT_EQ(buffer.Checksum(), 4096);
+    EXPECT_EQ(buffer.Bytes(4096, 4096), QByteArray(4096, char(0xFF)));
+}
+
+TEST(UpdateUploadBuffer, RefusesWhatCannotBeSentWhole)
+{
+    QTemporaryDir dir;
+    UploadBuffer buffer;
+    EXPECT_EQ(buffer.Load(dir.filePath("missing.bin")), t_load_status::missing);
+    EXPECT_EQ(buffer.Load(WriteFile(dir, QByteArray(UploadBuffer::kSize - 4096, 'x'))), t_load_status::ok);
+    EXPECT_EQ(buffer.Load(WriteFile(dir, QByteArray(UploadBuffer::kSize - 4095, 'x'))), t_load_status::too_large);
+    EXPECT_EQ(buffer.FileSize(), 0);
+}
+
+// A device that says it holds more than it delivers, as a file cut short while it is read.
+class ShortDevice : public QBuffer {
+public:
+    explicit ShortDevice(QByteArray* bytes) : QBuffer(bytes) {}
+    qint64 size() const override { return QBuffer::size() + 100; }
+};
+
+TEST(UpdateUploadBuffer, AShortReadIsAFailureNotPadding)
+{
+    QByteArray bytes(5000, 'x');
+    ShortDevice device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    UploadBuffer buffer;
+    EXPECT_EQ(buffer.Load(device), t_load_status::short_read);
+    EXPECT_EQ(buffer.FileSize(), 0);
+    EXPECT_EQ(buffer.TransferLength(), 0);
+}
+
+TEST(UpdateBlockMap, StartBlocksAndSizeRules)
+{
+    using K = t_update_file;
+    struct Case {
+        K kind;
+        int index;
+        bool shadow;
+        int block;
+    };
+    for (const Case& c : {Case{K::fpga, 0, false, 0}, Case{K::fpga, 0, true, 256}, Case{K::scan_driver, 0, false, 944},
+                          Case{K::scan_driver, 0, true, 688}, Case{K::presets, 0, true, 800}, Case{K::cc_set, 10, false, 938},
+                          Case{K::eeprom, 0, false, 953}, Case{K::taper, 3, false, 958}, Case{K::fir, 0, false, 959},
+                          Case{K::waveset, 7, false, 988}, Case{K::firmware, 0, false, 992}}) {
+        SCOPED_TRACE(BlockMapRow(c.kind).label);
+        EXPECT_EQ(StartBlock(c.kind, c.index, c.shadow), c.block);
+    }
+    struct SizeCase {
+        K kind;
+        qint64 size;
+        bool fits;
+    };
+    for (const SizeCase& c : {SizeCase{K::firmware, 131071, false}, SizeCase{K::firmware, 131072, true},
+                              SizeCase{K::firmware, 131073, false}, SizeCase{K::fpga, 799999, false},
+                              SizeCase{K::fpga, 800000, true}, SizeCase{K::fpga, UploadBuffer::kSize - 4096, true},
+                              SizeCase{K::fpga, UploadBuffer::kSize - 4095, false}, SizeCase{K::presets, 4095, false},
+                              SizeCase{K::presets, 12288, true}, SizeCase{K::cc_set, 3072, true},
+                              SizeCase{K::fir, 2048, true}, SizeCase{K::fir, 4096, false}, SizeCase{K::waveset, 16384, true},
+                              SizeCase{K::scan_driver, 0, false}}) {
+        SCOPED_TRACE(std::string(BlockMapRow(c.kind).label) + " " + std::to_string(c.size));
+        EXPECT_EQ(SizeFits(c.kind, c.size), c.fits);
+    }
+}
+
+}  // namespace
+}  // namespace kj65
