@@ -210,8 +210,12 @@ CommandResult VirtualModule::Assign(ParamNumber n, const QByteArray& text)
         SetEditName(Unquoted(text));
         return Reply(kOk);
     }
-    if (n == param::OwnerName)  // "9990=<t>": as "USR=<t>"
-        return Named("USR", text);
+    if (n == param::OwnerName) {  // "9990=<t>": as "USR=<t>"
+        if (!writeEnabled_)
+            return Reply("ERR write protected");
+        SetOwnerName(Unquoted(text));
+        return Reply(kOk);
+    }
     int v = 0;
     if (!ToNumber(text, v))
         return Reply("ERR value");
