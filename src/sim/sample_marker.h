@@ -35,7 +35,15 @@ inline QByteArray Version(const QByteArray& bytes)
     const qsizetype nul = version.indexOf('\0');
     return nul < 0 ? version : version.left(nul);
 }
+
+// The virtual module names itself: a host may send kIdentifyLine (a command line, over either
+// transport) and treat the module as the virtual one when the reply contains kIdentity.
+inline constexpr char kIdentifyLine[] = "SIM?";
+inline constexpr char kIdentity[] = "KJ65-SIM";
 }  // namespace sample_marker
+
+// True when a reply to sample_marker::kIdentifyLine comes from the virtual module.
+inline bool IsVirtualModuleReply(const QByteArray& reply) { return reply.contains(sample_marker::kIdentity); }
 
 // True when the file's bytes end with the sample trailer: the file was made for the virtual
 // module and must never be sent to a real one.

@@ -170,6 +170,8 @@ CommandResult VirtualModule::Execute(const QByteArray& rawLine)
     const QByteArray line = rawLine.trimmed();
     if (line.isEmpty())
         return {};
+    if (line.toUpper() == sample_marker::kIdentifyLine)
+        return Reply(QByteArray(sample_marker::kIdentity) + " virtual KJ6.5 module");
     int n = 0;
     if (line.endsWith('?') && ToNumber(line.chopped(1), n))
         return n >= 0 && n < kParamCount ? Query(n) : Error(line, "range");

@@ -179,6 +179,7 @@ TEST_F(ModuleUpdateTest, CommandsOfUpdateAndFinalizeWithoutWriteEnable)
         {"UPD0=1", "OK"},
         {"UPDX=1", "UPDX=1 ERR unknown"},
         {"RCS=0", "RCS=0 ERR range"},
+        {"SIM?", "KJ65-SIM virtual KJ6.5 module"},
         {"RCS=4097", "RCS=4097 ERR range"},
     };
     for (const auto& c : cases)
@@ -403,6 +404,8 @@ TEST(SampleFiles, MarkerIsTheTagInTheLast32BytesOnly)
     for (const auto& c : cases)
         EXPECT_EQ(IsSampleUpdateFile(c.bytes), c.sample) << c.bytes.toHex().left(16).toStdString();
     EXPECT_EQ(sample_marker::Version(QByteArray(10, 'x') + trailer), "5.640");
+    EXPECT_TRUE(IsVirtualModuleReply(VirtualModule().Execute(sample_marker::kIdentifyLine).reply));
+    EXPECT_FALSE(IsVirtualModuleReply("SIM? ERR syntax"));
 }
 
 TEST(SampleFiles, ScriptsUseTheScriptLanguageWithCrLfLines)
