@@ -39,7 +39,7 @@ constexpr DefaultRange kEditDefaults[] = {
 const std::pair<ParamNumber, int> kBoardValues[] = {
     {param::FpgaVersion, kFpgaDateCode},
     {param::SerialNumber, kBoardSerial},
-    {param::FirmwareVersion, 5625},
+    {param::FirmwareVersion, kFirmwareVersion},
     {param::DspVersion, kDspVersion},
     {param::ScanTypeRaw, kScanTypeRaw},
     {param::ScanVersionRaw, kScanVersionRaw},

@@ -17,7 +17,7 @@ inline constexpr int kScanVersionRaw = 0x07;       // "8501?"
 inline constexpr int kPresetStructure = 2;         // "1510?"
 inline constexpr int kOrganType = 1;               // "9941?"
 inline constexpr int kPresetItemMask = 255;        // "1498?": a recall restores every group
-inline const QByteArray kFirmwareReply = "5.625 KJ6.5 firmware";
+inline constexpr int kFirmwareVersion = 5625;       // "254?" in thousandths: "5.625 KJ6.5 firmware"
 inline const QByteArray kOwnerName = "Virtual Organist";
 
 // Values of parameters 0..9999 after a reset, the edit page with the panel's defaults.

@@ -37,6 +37,11 @@ QByteArray SerialModule::Feed(char byte, qint64 nowMs)
 {
     if (Gone() || silenced_ || fault_ == ModuleFault::silence)
         return {};
+    if (module_.Booting()) {  // a restarting module hears nothing; what came half way is lost
+        line_.clear();
+        Reset();
+        return {};
+    }
     if (state_ != State::line && state_ != State::block_out && nowMs - lastByteMs_ > kStaleMs)
         Reset();  // the host gave up on a frame or block half way
     lastByteMs_ = nowMs;
@@ -49,6 +54,8 @@ QByteArray SerialModule::Feed(char byte, qint64 nowMs)
         return ByteInBlock(byte);
     case State::block_out:
         return ByteInBlockOut(byte);
+    case State::raw_in:
+        return ByteInRaw(byte);
     }
     return {};
 }
@@ -85,6 +92,12 @@ QByteArray SerialModule::RunLine(const QByteArray& line)
         return echo + line + " ERR injected" + kLineEnd + wire::kPrompt;
 
     const CommandResult result = module_.Execute(line);
+    if (result.expectRawBytes > 0) {  // no acknowledgement: the bytes follow at once
+        rawLength_ = result.expectRawBytes;
+        rawIn_.clear();
+        state_ = State::raw_in;
+        return {};
+    }
     if (result.expectBlockBytes > 0) {
         if (fault_ == ModuleFault::nak)
             return QByteArray(1, wire::kNak);
@@ -250,6 +263,15 @@ QByteArray SerialModule::ByteInBlockOut(char byte)
         return ContinueBlockOut();
     Reset();  // the host gave up on the block and talks again
     return ByteInLine(byte);
+}
+
+QByteArray SerialModule::ByteInRaw(char byte)
+{
+    rawIn_.append(byte);
+    if (rawIn_.size() < rawLength_)
+        return {};
+    Reset();
+    return module_.ReceiveScanCore(std::exchange(rawIn_, {})) + kLineEnd + wire::kPrompt;
 }
 
 QByteArray SerialModule::OutgoingFrame(QByteArray frame)

@@ -52,12 +52,13 @@ public:
     static constexpr qint64 kStaleMs = 500;
 
 private:
-    enum class State { line, frame, block_in, block_out };
+    enum class State { line, frame, block_in, block_out, raw_in };
 
     QByteArray ByteInLine(char byte);
     QByteArray ByteInFrame(char byte);
     QByteArray ByteInBlock(char byte);
     QByteArray ByteInBlockOut(char byte);
+    QByteArray ByteInRaw(char byte);
     QByteArray RunLine(const QByteArray& line);
     QByteArray FinishFrame();
     QByteArray StartBlockOut(const QByteArray& data);
@@ -88,6 +89,9 @@ private:
     // Block to the host: bytes still to send and the index of the next one.
     QByteArray blockOut_;
     int blockOutNext_ = 0;
+    // Bare bytes after "RCS=<n>": how many still come, and those so far.
+    int rawLength_ = 0;
+    QByteArray rawIn_;
     int binaryCount_ = 0;  // bytes of frames and blocks sent, for the drop and garbage faults
 };
 

@@ -145,7 +145,7 @@ void SysExModule::MidiFromHost(const QByteArray& message)
 
 void SysExModule::Handle(const QByteArray& message)
 {
-    if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence)
+    if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence || module_.Booting())
         return;
     const qsizetype end = message.indexOf(char(kEnd));
     // The status request is the one host frame of just seven bytes (header, 01, F7).
@@ -230,6 +230,11 @@ void SysExModule::RunLine(const QByteArray& line)
         return;
     }
     const CommandResult result = module_.Execute(line);
+    if (result.expectRawBytes > 0) {  // bare bytes need the serial cable
+        status_ = CmdErr;
+        Send(ParamTextFrame(line + " ERR serial only"));
+        return;
+    }
     if (result.sendBlock != ModuleBlock::none) {
         SendBlock(result.sendBlock, result.sendBlockNumber);
         return;
@@ -357,7 +362,7 @@ void SysExModule::OnWriteBlock(const QByteArray& body)
         SendStatus(valid ? quint8(CmdErr) : quint8(CmdErr | FlashErr));
         return;
     }
-    module_.Flash().replace(qsizetype(block) * VirtualModule::kFlashBlockSize, length, chunks_.left(length));
+    module_.WriteFlashBlock(block, chunks_.left(length));
     chunks_.fill(char(0xFF));
     SendStatus(0);
 }

@@ -1,8 +1,13 @@
 #include "sim/virtual_module.h"
 
 #include "sim/module_defaults.h"
+#include "sim/sample_marker.h"
+
+#include <QLocale>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace kj65 {
@@ -34,6 +39,24 @@ constexpr ParamNumber kReadFlashBlock = 8702;
 constexpr ParamNumber kReadEditPage = 8703;
 constexpr ParamNumber kReadCcPages = 8704;
 constexpr ParamNumber kPresetNameLast = param::PresetName + VirtualModule::kPresetCount - 1;
+constexpr ParamNumber kActivateFirmware = 8500;  // 8500=<sum of the firmware blocks>
+constexpr ParamNumber kActivateEeprom = 8501;    // 8501=<sum of the EEPROM block>
+constexpr ParamNumber kFpgaShadow = 8520;        // 8520? sum, 8520=<sum> copies into place
+constexpr ParamNumber kScanShadow = 8521;
+constexpr int kDspUpdate = 9;                    // UPD9=1 / UPD9=0
+
+// Image areas: writing the first block of one erases all of it.
+struct Area {
+    int first;
+    int blocks;
+};
+constexpr Area kImageAreas[] = {
+    {VirtualModule::kFpgaBlock, VirtualModule::kFpgaAreaBlocks},
+    {VirtualModule::kFpgaShadowBlock, VirtualModule::kFpgaAreaBlocks},
+    {VirtualModule::kScanShadowBlock, VirtualModule::kScanBlocks},
+    {VirtualModule::kScanBlock, VirtualModule::kScanBlocks},
+    {VirtualModule::kFirmwareBlock, VirtualModule::kFirmwareBlocks},
+};
 
 // Drawbars a voice holds, per manual.
 struct VoiceRange {
@@ -101,19 +124,32 @@ void VirtualModule::Reset()
         for (int i = 0; i < kCcSetSize; ++i)
             at[i] = char((i + set) & 0x7F);
     }
-    for (int preset = 0; preset < kPresetCount; ++preset) {
-        SetEditName(QByteArrayLiteral("Preset ") + QByteArray::number(preset).rightJustified(2, '0'));
-        params_[kRecallPreset] = preset;
-        StorePreset(preset, EditPage());
-    }
-    params_[kRecallPreset] = 0;
+    InitPresets();
     SetEditName("Preset 00");
     tempPreset_ = EditPage();
     tempCcSet_ = CcSet(0);
     uploadBlock_ = QByteArray(kUploadBlockSize, char(0xFF));
     announcedBlock_ = 0;
     writeEnabled_ = false;
+    dspUpdateMode_ = false;
+    pendingFirmware_ = 0;
+    scanCore_.clear();
+    bootUntilMs_ = 0;
     changed_.clear();
+}
+
+// Every preset as the factory has it: the default edit page named "Preset nn".
+void VirtualModule::InitPresets()
+{
+    const std::vector<int> defaults = module_defaults::DefaultParams();
+    QByteArray record(kEditPageSize, '\0');
+    for (int i = 0; i < kEditPageSize; ++i)
+        record[i] = char(defaults[size_t(param::EditPageFirst + i)] & 0xFF);
+    for (int preset = 0; preset < kPresetCount; ++preset) {
+        const QByteArray name = QByteArrayLiteral("Preset ") + QByteArray::number(preset).rightJustified(2, '0');
+        WriteLengthPrefixed(record.data() + kNameOffset, name, kNameMax);
+        StorePreset(preset, record);
+    }
 }
 
 int VirtualModule::Value(ParamNumber n) const
@@ -134,6 +170,8 @@ CommandResult VirtualModule::Execute(const QByteArray& rawLine)
     const QByteArray line = rawLine.trimmed();
     if (line.isEmpty())
         return {};
+    if (line.toUpper() == sample_marker::kIdentifyLine)
+        return Reply(QByteArray(sample_marker::kIdentity) + " virtual KJ6.5 module");
     int n = 0;
     if (line.endsWith('?') && ToNumber(line.chopped(1), n))
         return n >= 0 && n < kParamCount ? Query(n) : Error(line, "range");
@@ -156,7 +194,11 @@ CommandResult VirtualModule::Execute(const QByteArray& rawLine)
 CommandResult VirtualModule::Query(ParamNumber n) const
 {
     if (n == param::FirmwareVersion)
-        return Reply(module_defaults::kFirmwareReply);
+        return Reply(QLocale::c().toString(FirmwareVersion() / 1000.0, 'f', 3).toLatin1() + " KJ6.5 firmware");
+    if (n == kFpgaShadow || n == kScanShadow)
+        return ShadowSum(n);
+    if (n == param::ShadowMemory && !HasShadowMemory())
+        return Error(QByteArray::number(n) + '?', "no shadow memory");
     if (n == param::OwnerName)
         return Reply("[OWNER: " + OwnerName() + ']');
     if (n >= param::PresetName && n <= kPresetNameLast)
@@ -170,9 +212,17 @@ CommandResult VirtualModule::Assign(ParamNumber n, const QByteArray& text)
         SetEditName(Unquoted(text));
         return Reply(kOk);
     }
+    if (n == param::OwnerName) {  // "9990=<t>": as "USR=<t>"
+        if (!writeEnabled_)
+            return Reply("ERR write protected");
+        SetOwnerName(Unquoted(text));
+        return Reply(kOk);
+    }
     int v = 0;
     if (!ToNumber(text, v))
         return Reply("ERR value");
+    if (n == kActivateFirmware || n == kActivateEeprom || n == kFpgaShadow || n == kScanShadow)
+        return Activate(n, v);
     auto inRange = [v](int count) { return v >= 0 && v < count; };
 
     if (n == kStorePreset) {
@@ -244,13 +294,14 @@ CommandResult VirtualModule::Named(const QByteArray& name, const QByteArray& val
         writeEnabled_ = v != 0;
         return Reply(kOk);
     }
-    if (name == "USR" || name == "FIN") {
+    if (name == "USR") {
         if (!writeEnabled_)
             return Error(line, "write protected");
-        if (name == "USR")
-            SetOwnerName(Unquoted(value));
-        else if (numeric)
-            params_[param::Finalized] = v != 0 ? 1 : 0;
+        SetOwnerName(Unquoted(value));
+        return Reply(kOk);
+    }
+    if (name == "FIN" && numeric) {  // the update tools send it with writing disabled
+        params_[param::Finalized] = v != 0 ? 1 : 0;
         return Reply(kOk);
     }
     if (name == "RCB" && numeric) {
@@ -260,18 +311,186 @@ CommandResult VirtualModule::Named(const QByteArray& name, const QByteArray& val
         return result;
     }
     if (name == "WFB" && numeric) {
-        if (v < 0 || v >= kFlashBlocks)
+        if (!WriteFlashBlock(v, uploadBlock_))
             return Error(line, "range");
-        std::copy(uploadBlock_.begin(), uploadBlock_.end(), FlashAt(v));
         return Reply(kOk);
     }
-    // Actions the virtual module accepts without anything to keep: reset, reload, flash init,
-    // checksum request and the update activations.
-    static const QByteArray kActions[] = {"RST", "RLD", "DFI", "RCS"};
-    if (numeric && (std::find(std::begin(kActions), std::end(kActions), name) != std::end(kActions) ||
-                    (name.startsWith("UPD") && name.size() > 3)))
+    if (name == "RCS" && numeric) {
+        if (v <= 0 || v > kScanCoreMaxWords)
+            return Error(line, "range");
+        CommandResult result;
+        result.expectRawBytes = 4 * v;
+        return result;
+    }
+    if (name == "RST" && numeric) {
+        Restart();
+        return Reply(kOk);
+    }
+    if (name == "DFI" && numeric) {  // initializes the preset memory
+        InitPresets();
+        return Reply(kOk);
+    }
+    int updNumber = 0;
+    if (name.startsWith("UPD") && ToNumber(name.mid(3), updNumber) && numeric) {
+        // The SD card updates find no card on the virtual module and end at once; "UPD9" puts
+        // the DSP into update mode and takes it out again.
+        if (updNumber == kDspUpdate)
+            dspUpdateMode_ = v != 0;
+        return Reply(kOk);
+    }
+    if (name == "RLD" && numeric)  // reload of the init values: they are in place already
         return Reply(kOk);
     return Error(line, "unknown");
+}
+
+// ---- Activation --------------------------------------------------------------------------------
+
+// "8500=<sum>" activates the firmware in the blocks from 992 and restarts; "8501=<sum>" takes the
+// EEPROM image of block 953 (the owner name stays); "8520=<sum>"/"8521=<sum>" copy the shadow
+// image of the FPGA / scan driver into place. The sum must be the one of the blocks in flash.
+CommandResult VirtualModule::Activate(ParamNumber n, int sum)
+{
+    const QByteArray line = QByteArray::number(n) + '=' + QByteArray::number(sum);
+    if ((n == kFpgaShadow || n == kScanShadow) && !HasShadowMemory())
+        return Error(line, "no shadow memory");
+    const int first = n == kActivateFirmware ? kFirmwareBlock
+                      : n == kActivateEeprom ? kEepromBlock
+                      : n == kFpgaShadow     ? kFpgaShadowBlock
+                                             : kScanShadowBlock;
+    const int count = n == kActivateFirmware ? kFirmwareBlocks
+                      : n == kActivateEeprom ? 1
+                      : n == kFpgaShadow     ? FpgaImageBlocks(kFpgaShadowBlock)
+                                             : kScanBlocks;
+    if (count == 0 || sum != FlashSum(first, count))
+        return Error(line, "checksum");
+
+    switch (n) {
+    case kActivateFirmware: {
+        const QByteArray last(FlashAt(kFirmwareBlock + kFirmwareBlocks - 1), kFlashBlockSize);
+        bool ok = false;
+        const double version = QLocale::c().toDouble(QString::fromLatin1(sample_marker::Version(last)), &ok);
+        pendingFirmware_ = ok ? int(std::lround(version * 1000)) : FirmwareVersion();
+        Restart();
+        break;
+    }
+    case kActivateEeprom: {
+        const QByteArray owner = eeprom_.mid(kOwnerOffset, 1 + kOwnerMax);
+        eeprom_ = QByteArray(FlashAt(kEepromBlock), kEepromSize);
+        eeprom_.replace(kOwnerOffset, owner.size(), owner);
+        break;
+    }
+    case kFpgaShadow:
+        WriteFlashBlock(kFpgaBlock, QByteArray(FlashAt(kFpgaShadowBlock), kFlashBlockSize));  // erases the area
+        for (int i = 1; i < count; ++i)
+            WriteFlashBlock(kFpgaBlock + i, QByteArray(FlashAt(kFpgaShadowBlock + i), kFlashBlockSize));
+        break;
+    default:
+        for (int i = 0; i < kScanBlocks; ++i)
+            WriteFlashBlock(kScanBlock + i, QByteArray(FlashAt(kScanShadowBlock + i), kFlashBlockSize));
+        break;
+    }
+    return Reply(kOk);
+}
+
+CommandResult VirtualModule::ShadowSum(ParamNumber n) const
+{
+    if (!HasShadowMemory())
+        return Error(QByteArray::number(n) + '?', "no shadow memory");
+    const quint16 sum = n == kFpgaShadow ? FlashSum(kFpgaShadowBlock, FpgaImageBlocks(kFpgaShadowBlock))
+                                         : FlashSum(kScanShadowBlock, kScanBlocks);
+    return Reply(QByteArray::number(sum));
+}
+
+// The FPGA image has no fixed length: it reaches up to the last block of its area that is not
+// erased (the area was erased when the image's first block came).
+int VirtualModule::FpgaImageBlocks(int area) const
+{
+    for (int count = kFpgaAreaBlocks; count > 0; --count) {
+        const char* at = FlashAt(area + count - 1);
+        if (std::any_of(at, at + kFlashBlockSize, [](char c) { return c != char(0xFF); }))
+            return count;
+    }
+    return 0;
+}
+
+quint16 VirtualModule::FlashSum(int first, int count) const
+{
+    quint16 sum = 0;
+    if (first < 0 || count < 0 || first + count > kFlashBlocks)
+        return sum;
+    const char* at = FlashAt(first);
+    for (qsizetype i = 0; i < qsizetype(count) * kFlashBlockSize; ++i)
+        sum = quint16(sum + quint8(at[i]));
+    return sum;
+}
+
+bool VirtualModule::WriteFlashBlock(int block, const QByteArray& bytes)
+{
+    if (block < 0 || block >= kFlashBlocks || bytes.size() > kFlashBlockSize)
+        return false;
+    for (const Area& area : kImageAreas) {
+        if (block == area.first)
+            std::fill(FlashAt(area.first), FlashAt(area.first) + qsizetype(area.blocks) * kFlashBlockSize, char(0xFF));
+    }
+    std::copy(bytes.begin(), bytes.end(), FlashAt(block));
+    return true;
+}
+
+QByteArray VirtualModule::ReceiveScanCore(const QByteArray& bytes)
+{
+    scanCore_ = bytes;
+    LoadImageVersions();
+    return kOk;
+}
+
+// ---- Restart -----------------------------------------------------------------------------------
+
+void VirtualModule::SetClock(Clock clock) { clock_ = std::move(clock); }
+
+qint64 VirtualModule::Now() const
+{
+    if (clock_)
+        return clock_();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void VirtualModule::Restart()
+{
+    ++restarts_;
+    bootUntilMs_ = Now() + bootMs_;
+    if (pendingFirmware_ > 0)
+        SetFirmwareVersion(std::exchange(pendingFirmware_, 0));
+    scanCore_.clear();
+    LoadImageVersions();
+    writeEnabled_ = false;
+    dspUpdateMode_ = false;
+    announcedBlock_ = 0;
+}
+
+bool VirtualModule::Booting() const { return bootUntilMs_ > 0 && Now() < bootUntilMs_; }
+
+// The FPGA and scan driver versions come from the images in place (a temporary scan core
+// first); an image without a version marker runs as the factory's.
+void VirtualModule::LoadImageVersions()
+{
+    const int fpgaBlocks = FpgaImageBlocks(kFpgaBlock);
+    const QByteArray fpga = fpgaBlocks > 0 ? QByteArray(FlashAt(kFpgaBlock + fpgaBlocks - 1), kFlashBlockSize)
+                                           : QByteArray();
+    bool ok = false;
+    const int fpgaVersion = sample_marker::Version(fpga).toInt(&ok, 16);
+    params_[size_t(param::FpgaVersion)] = ok ? fpgaVersion : module_defaults::kFpgaDateCode;
+
+    const QByteArray scan = !scanCore_.isEmpty() ? scanCore_
+                                                 : QByteArray(FlashAt(kScanBlock), qsizetype(kScanBlocks) * kFlashBlockSize);
+    const QList<QByteArray> parts = sample_marker::Version(scan).split('.');
+    bool typeOk = false;
+    bool versionOk = false;
+    const int type = parts.value(0).toInt(&typeOk, 16);
+    const int version = parts.value(1).toInt(&versionOk, 16);
+    const bool scanOk = parts.size() == 2 && typeOk && versionOk;
+    params_[size_t(param::ScanTypeRaw)] = scanOk ? type : module_defaults::kScanTypeRaw;
+    params_[size_t(param::ScanVersionRaw)] = scanOk ? version : module_defaults::kScanVersionRaw;
 }
 
 // ---- Blocks -----------------------------------------------------------------------------------

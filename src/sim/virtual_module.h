@@ -28,6 +28,9 @@ struct CommandResult {
     // The host announced a block of this many bytes ("8600=<n>", "RCB=1"): the transport
     // acknowledges the announcement, receives the bytes and hands them to ReceiveBlock.
     int expectBlockBytes = 0;
+    // The host follows the line with this many bare bytes ("RCS=<n>": n 32-bit words, no frame,
+    // no acknowledgement): the serial side collects them and hands them to ReceiveScanCore.
+    int expectRawBytes = 0;
 };
 
 // Values the module changed on its own (a recall), to be reported to the host.
@@ -53,6 +56,22 @@ public:
     static constexpr int kVoiceBlock = 790;
     static constexpr int kUploadBlockSize = 4096;  // "RCB=1" announces one flash block
 
+    // Where the update images live in the data flash. Writing the first block of an image area
+    // erases the whole area, as the module does before it takes a new image.
+    static constexpr int kFpgaBlock = 0;
+    static constexpr int kFpgaShadowBlock = 256;
+    static constexpr int kFpgaAreaBlocks = 256;
+    static constexpr int kScanShadowBlock = 688;
+    static constexpr int kScanBlock = 944;
+    static constexpr int kScanBlocks = 2;
+    static constexpr int kEepromBlock = 953;
+    static constexpr int kFirmwareBlock = 992;
+    static constexpr int kFirmwareBlocks = 32;
+    static constexpr int kScanCoreMaxWords = 4096;  // "RCS=<n>": the temporary scan core
+
+    // How long a restart keeps the module silent.
+    static constexpr int kDefaultBootMs = 3000;
+
     VirtualModule();
 
     // Back to the factory state: default values, empty flash with named presets.
@@ -75,6 +94,36 @@ public:
     // Takes a block the host sent after announcing it; returns the reply line.
     QByteArray ReceiveBlock(const QByteArray& bytes);
 
+    // Writes bytes (at most one block) to the start of flash block n; false when n or the length
+    // is out of range. Both transports write uploaded blocks through here.
+    bool WriteFlashBlock(int block, const QByteArray& bytes);
+    // The 16-bit sum of count flash blocks from first, as the host sums an uploaded file.
+    quint16 FlashSum(int first, int count) const;
+    // The bare bytes that followed "RCS=<n>": a scan core that runs until the next restart.
+    QByteArray ReceiveScanCore(const QByteArray& bytes);
+
+    // ---- Restart ----------------------------------------------------------------------------
+    // A steady clock in milliseconds; tests put their own in.
+    using Clock = std::function<qint64()>;
+    void SetClock(Clock clock);
+    void SetBootMs(int ms) { bootMs_ = ms > 0 ? ms : 0; }
+    int BootMs() const { return bootMs_; }
+    // Restarts now: the activated images' versions take effect, writing is disabled again, and
+    // the transports answer nothing until the boot time has passed.
+    void Restart();
+    bool Booting() const;
+    int Restarts() const { return restarts_; }
+
+    // ---- Board ------------------------------------------------------------------------------
+    // The firmware version "254?" reports, in thousandths (5625 for 5.625).
+    int FirmwareVersion() const { return params_[size_t(param::FirmwareVersion)]; }
+    void SetFirmwareVersion(int thousandths) { params_[size_t(param::FirmwareVersion)] = thousandths; }
+    // Without shadow memory "8529?", "8520?", "8521?" and their copies answer with ERR.
+    bool HasShadowMemory() const { return params_[size_t(param::ShadowMemory)] != 0; }
+    void SetShadowMemory(bool on) { params_[size_t(param::ShadowMemory)] = on ? 1 : 0; }
+    // True between "UPD9=1" and "UPD9=0" or a restart: the DSP waits for its update tool.
+    bool DspUpdateMode() const { return dspUpdateMode_; }
+
     // Raw memories (the state file and tests reach them directly).
     QByteArray& Flash() { return flash_; }
     const QByteArray& Flash() const { return flash_; }
@@ -95,6 +144,12 @@ private:
     CommandResult Query(ParamNumber n) const;
     CommandResult Assign(ParamNumber n, const QByteArray& value);
     CommandResult Named(const QByteArray& name, const QByteArray& value);
+    CommandResult Activate(ParamNumber n, int sum);
+    CommandResult ShadowSum(ParamNumber n) const;
+    int FpgaImageBlocks(int area) const;  // blocks up to the last one not erased
+    void LoadImageVersions();
+    void InitPresets();
+    qint64 Now() const;
 
     void LoadEditPage(const QByteArray& record);  // a recall: values change and are reported
     void StorePreset(int preset, const QByteArray& record);
@@ -115,6 +170,13 @@ private:
     QByteArray uploadBlock_;  // "RCB=1" puts it here, "WFB=<n>" writes it to flash
     int announcedBlock_ = 0;  // length of the block the host announced, 0 when none
     bool writeEnabled_ = false;
+    bool dspUpdateMode_ = false;
+    int pendingFirmware_ = 0;  // version of firmware activated by "8500=<sum>", 0 when none
+    QByteArray scanCore_;      // "RCS=<n>" until the next restart
+    Clock clock_;
+    int bootMs_ = kDefaultBootMs;
+    qint64 bootUntilMs_ = 0;
+    int restarts_ = 0;
     QList<ValueRun> changed_;
 };
 

@@ -11,6 +11,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -19,6 +23,12 @@ int Fail(const QString& text)
 {
     std::fprintf(stderr, "kj65-sim: %s\n", qPrintable(text));
     return 2;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 }  // namespace
@@ -57,7 +67,21 @@ int main(int argc, char** argv)
                                     QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption noMidi(QStringLiteral("no-midi"),
                                     QStringLiteral("Open no virtual MIDI ports (ALSA sequencer or JACK)."));
-    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi});
+    const QCommandLineOption bootMs(QStringLiteral("boot-ms"),
+                                    QStringLiteral("After a restart the module answers nothing for <ms> milliseconds "
+                                                   "(default %1).")
+                                        .arg(VirtualModule::kDefaultBootMs),
+                                    QStringLiteral("ms"), QString::number(VirtualModule::kDefaultBootMs));
+    const QCommandLineOption firmware(QStringLiteral("firmware"),
+                                      QStringLiteral("Firmware version the module reports, for example 5.53 "
+                                                     "(default: the one in the state file, else 5.625)."),
+                                      QStringLiteral("version"));
+    const QCommandLineOption noShadow(QStringLiteral("no-shadow"),
+                                      QStringLiteral("A module without shadow memory: 8529?, 8520 and 8521 answer ERR."));
+    const QCommandLineOption dumpFlash(QStringLiteral("dump-flash"),
+                                       QStringLiteral("Write the data flash (1024 blocks of 4096 bytes) to <file> at exit."),
+                                       QStringLiteral("file"));
+    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi, bootMs, firmware, noShadow, dumpFlash});
     parser.process(app);
 
     const std::optional<ModuleFault> chosenFault = FaultFromName(parser.value(fault));
@@ -71,10 +95,27 @@ int main(int argc, char** argv)
     if (!baudOk || !latencyOk || !lateOk || wire.baud < 0 || wire.latencyMs < 0 || late < 0)
         return Fail(QStringLiteral("--baud, --latency and --late-ms take whole numbers of 0 or more"));
 
+    bool bootOk = false;
+    const int boot = parser.value(bootMs).toInt(&bootOk);
+    if (!bootOk || boot < 0)
+        return Fail(QStringLiteral("--boot-ms takes a whole number of 0 or more"));
+    int firmwareThousandths = 0;
+    if (parser.isSet(firmware)) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(parser.value(firmware), &ok);
+        if (!ok || v <= 0 || v >= 100)
+            return Fail(QStringLiteral("--firmware takes a version such as 5.53"));
+        firmwareThousandths = int(std::lround(v * 1000));
+    }
+
     VirtualModule module;
     const QString statePath = parser.value(state);
     if (!statePath.isEmpty() && QFile::exists(statePath) && !module.Load(statePath))
         return Fail(QStringLiteral("cannot read the state file %1").arg(statePath));
+    module.SetBootMs(boot);
+    if (firmwareThousandths > 0)
+        module.SetFirmwareVersion(firmwareThousandths);
+    module.SetShadowMemory(!parser.isSet(noShadow));
 
     SerialModule serial(module);
     serial.SetEcho(parser.isSet(echo));
@@ -112,5 +153,7 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     if (!statePath.isEmpty() && !module.Save(statePath))
         return Fail(QStringLiteral("cannot write the state file %1").arg(statePath));
+    if (parser.isSet(dumpFlash) && !WriteFile(parser.value(dumpFlash), module.Flash()))
+        return Fail(QStringLiteral("cannot write the flash dump %1").arg(parser.value(dumpFlash)));
     return rc;
 }
