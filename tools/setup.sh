@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-  librtmidi-dev libgtest-dev libgmock-dev
+  librtmidi-dev libgtest-dev libgmock-dev libcli11-dev
   xvfb xauth jackd2 fonts-dejavu-core python3
 )
 

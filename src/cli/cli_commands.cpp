@@ -1,5 +1,7 @@
 #include "cli/cli_commands.h"
 
+#include "cli/cli_command_runs.h"
+
 #include "link/board_info.h"
 #include "link/sysex_codec.h"
 
@@ -16,6 +18,8 @@ constexpr int kCommandTimeoutMs = 1000;
 
 // ---- argument checks ----------------------------------------------------------------------------
 
+}  // namespace
+
 bool ParseNumber(const QString& text, int& value)
 {
     bool ok = false;
@@ -28,6 +32,8 @@ int UsageError(Session& s, const QString& message)
     s.Err() << "kj65: " << message << '\n';
     return kUsage;
 }
+
+namespace {
 
 // ---- the commands -------------------------------------------------------------------------------
 
@@ -210,16 +216,47 @@ int RunReadCcSet(Session& s, const QStringList& args)
     return ReadToFile(s, [set](Link& l) { return l.ReadCcSet(set); }, 3072);
 }
 
+const char* const kUploadDetails =
+    "KIND [K] FILE|DIR is one of:\n"
+    "  firmware FILE [--activate]    eeprom FILE [--activate]\n"
+    "  fpga FILE [--shadow]          scan FILE [--shadow]\n"
+    "  waveset K FILE (K 0..7)       taper K FILE (K 1..4)\n"
+    "  fir FILE                      presets FILE\n"
+    "  ccset K FILE (K 0..10)\n"
+    "  wavesets DIR (waveset0.bin .. waveset7.bin)\n"
+    "  taperings DIR (taper1.dat .. taper4.dat)\n"
+    "  standard-ccsets DIR (ccset0.dat .. ccset8.dat)\n"
+    "Prints the checksum of what was sent (of the last file for a folder). Ctrl-C stops the\n"
+    "transfer between blocks and says which blocks hold the new file.\n";
+
+const char* const kRunScriptDetails =
+    "An update script or an INI value file. Questions the script asks are answered by --yes or\n"
+    "--no; without either kj65 prints the question and stops with exit status 1.\n";
+
 const Command kCommands[] = {
-    {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, false, RunPorts},
-    {"info", "", "read the board information and print its summary", 0, 0, false, RunInfo},
-    {"get", "N [N ...]", "print the value of each parameter as N=reply", 1, -1, false, RunGet},
-    {"set", "N=V [N=V ...]", "set parameters", 1, -1, false, RunSet},
-    {"send", "LINE", "send a command line and print the reply", 1, -1, false, RunSend},
-    {"read-block", "N -o FILE", "save data-flash block N (512 bytes)", 1, 1, true, RunReadBlock},
-    {"read-eeprom", "-o FILE", "save the EEPROM image (4096 bytes)", 0, 0, true, RunReadEeprom},
-    {"read-edit-page", "-o FILE", "save the edit page (512 bytes)", 0, 0, true, RunReadEditPage},
-    {"read-cc-set", "N -o FILE", "save CC set N, 0..10 (3072 bytes)", 1, 1, true, RunReadCcSet},
+    {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, 0, false, false, RunPorts},
+    {"info", "", "read the board information and print its summary", 0, 0, 0, false, false, RunInfo},
+    {"get", "N [N ...]", "print the value of each parameter as N=reply", 1, -1, 0, false, false, RunGet},
+    {"set", "N=V [N=V ...]", "set parameters", 1, -1, 0, false, false, RunSet},
+    {"send", "LINE", "send a command line and print the reply", 1, -1, 0, false, false, RunSend},
+    {"read-block", "N -o FILE", "save data-flash block N (512 bytes)", 1, 1, kOptOutput, true, false, RunReadBlock},
+    {"read-eeprom", "-o FILE", "save the EEPROM image (4096 bytes)", 0, 0, kOptOutput, true, false, RunReadEeprom},
+    {"read-edit-page", "-o FILE", "save the edit page (512 bytes)", 0, 0, kOptOutput, true, false, RunReadEditPage},
+    {"read-cc-set", "N -o FILE", "save CC set N, 0..10 (3072 bytes)", 1, 1, kOptOutput, true, false, RunReadCcSet},
+    {"checksum", "FILE", "print the checksum an upload of FILE sends (no module needed)", 1, 1, 0, false, true,
+     RunChecksum},
+    {"upload", "KIND [K] FILE|DIR", "upload an update file into the module's data flash", 2, 3,
+     kOptActivate | kOptShadow, false, false, RunUpload, kUploadDetails},
+    {"run-script", "FILE [--updates DIR] [--shadow] [--yes|--no]", "run an update script or INI value file", 1, 1,
+     kOptUpdates | kOptShadow | kOptAnswer, false, false, RunRunScript, kRunScriptDetails},
+    {"finalize", "", "write the owner name back and set the finalized flag", 0, 0, 0, false, false, RunFinalize},
+    {"reboot", "", "restart the module (RST=1) and read the board information", 0, 0, 0, false, false, RunReboot},
+    {"dsp-update", "[--tool PATH]", "put the module into DFU mode and run the DSP maker's update tool", 0, 0,
+     kOptTool, false, false, RunDspUpdate},
+    {"save-ini", "-o FILE [--table DESC.kj6] [--group N]", "read the table's values and save an INI value file", 0,
+     0, kOptOutput | kOptTable | kOptGroup, true, false, RunSaveIni},
+    {"table-check", "DESC.kj6", "list a description table's sections and problems (no module needed)", 1, 1, 0,
+     false, true, RunTableCheck},
 };
 
 }  // namespace
@@ -259,8 +296,13 @@ const char* kOptionsHelp =
 
 QString CommandHelp(const Command& c)
 {
-    return UsageLine(c) + QStringLiteral("\n\n") + QLatin1String(c.summary) + QStringLiteral("\n\n") +
-           QLatin1String(kOptionsHelp);
+    QString text = UsageLine(c) + QStringLiteral("\n\n") + QLatin1String(c.summary) + QStringLiteral("\n\n");
+    if (*c.details)
+        text += QLatin1String(c.details) + QLatin1Char('\n');
+    if (c.options)
+        text += QStringLiteral("options of %1:\n").arg(QLatin1String(c.name)) + CommandOptionsHelp(c.options) +
+                QLatin1Char('\n');
+    return text + QLatin1String(kOptionsHelp);
 }
 
 QString ToolHelp()
@@ -268,10 +310,17 @@ QString ToolHelp()
     QString text = QStringLiteral("usage: kj65 [options] COMMAND [ARGUMENTS]\n\n"
                                   "Talks to a KJ6.5 organ module over USB-MIDI or an FTDI serial cable.\n\n"
                                   "commands:\n");
-    for (const Command& c : kCommands)
-        text += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(c.name) + QLatin1Char(' ') +
-                                                    QString::fromLatin1(c.arguments), -26)
-                    .arg(QLatin1String(c.summary));
+    constexpr int kWidth = 26;
+    for (const Command& c : kCommands) {
+        QString call = QLatin1String(c.name);
+        if (*c.arguments)
+            call += QLatin1Char(' ') + QLatin1String(c.arguments);
+        // A long call gets its summary on a line of its own.
+        if (call.size() > kWidth)
+            call += QLatin1Char('\n') + QString(kWidth + 2, QLatin1Char(' '));
+        text += QStringLiteral("  %1 %2\n").arg(call, -kWidth).arg(QLatin1String(c.summary));
+    }
+    text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("help [COMMAND]"), -kWidth).arg(QStringLiteral("this help, or a command's"));
     return text + QLatin1Char('\n') + QLatin1String(kOptionsHelp);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The commands of kj65, one table row each. Later commands (uploads, scripts, backups, CC sets)
-// are rows of the same table.
+// The commands of kj65, one table row each. The rows drive the command-line parser (one
+// subcommand per row, with the options the row names), the help and the argument counts.
 
 #include "cli/cli_session.h"
 
@@ -16,8 +16,11 @@ struct Command {
     const char* summary;    // one line for the command list
     int minArgs;
     int maxArgs;            // -1: no limit
+    unsigned options;       // CommandOption bits: the command's own options
     bool needsOutput;       // -o FILE is required
+    bool offline;           // works on files only: no link is opened
     int (*run)(Session& session, const QStringList& args);
+    const char* details = "";  // more help text, after the summary
 };
 
 std::span<const Command> Commands();

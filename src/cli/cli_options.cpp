@@ -1,92 +1,203 @@
 #include "cli/cli_options.h"
 
+#include "cli/cli_commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace kj65::cli {
 
 namespace {
 
-// Options that take a value, and where the value goes.
-struct ValueOption {
-    QStringList names;
-    QString GlobalOptions::*field;
+// The options of single commands; the command table's masks pick from these.
+struct OptionSpec {
+    unsigned bit;
+    const char* names;  // CLI11 form: "-o,--output"
+    const char* value;  // empty for a flag
+    const char* help;
 };
 
-const ValueOption kValueOptions[] = {
-    {{QStringLiteral("--serial")}, &GlobalOptions::serialDevice},
-    {{QStringLiteral("--midi")}, &GlobalOptions::midiName},
-    {{QStringLiteral("--log")}, &GlobalOptions::logFile},
-    {{QStringLiteral("-o"), QStringLiteral("--output")}, &GlobalOptions::outputFile},
+const OptionSpec kCommandOptions[] = {
+    {kOptOutput, "-o,--output", "FILE", "the file to write"},
+    {kOptActivate, "--activate", "", "activate new firmware or EEPROM content after the upload"},
+    {kOptShadow, "--shadow", "", "go through the shadow data flash (\"Use Shadow DF\")"},
+    {kOptUpdates, "--updates", "DIR", "the update files' folder (default: the program's updates folder)"},
+    {kOptAnswer, "--yes", "", "answer every question with yes"},
+    {kOptAnswer, "--no", "", "answer every question with no"},
+    {kOptTool, "--tool", "PATH", "the DSP maker's update tool (default: the saved one, else beside kj65)"},
+    {kOptTable, "--table", "DESC.kj6", "the description table (default: the shipped one)"},
+    {kOptGroup, "--group", "N", "only the group that holds parameter N"},
 };
 
-struct FlagOption {
-    QStringList names;
-    bool GlobalOptions::*field;
+// Flags: a value after "=" is refused, as CLI11 would read "--debug=no" as a value.
+const char* const kFlags[] = {"--virtual-module", "--debug", "--help", "--version", "--activate", "--shadow",
+                              "--yes", "--no"};
+
+// What CLI11 fills in, turned into GlobalOptions after the parse.
+struct Raw {
+    std::string serial, midi, log, output, updates, tool, table, group;
+    bool virtualModule = false, debug = false, help = false, version = false;
+    bool activate = false, shadow = false, yes = false, no = false;
+    std::vector<std::string> arguments;
 };
 
-const FlagOption kFlagOptions[] = {
-    {{QStringLiteral("--virtual-module")}, &GlobalOptions::virtualModule},
-    {{QStringLiteral("--debug")}, &GlobalOptions::debug},
-    {{QStringLiteral("-h"), QStringLiteral("--help")}, &GlobalOptions::help},
-    {{QStringLiteral("--version")}, &GlobalOptions::version},
-};
+void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
+{
+    CLI::Option* yes = nullptr;
+    CLI::Option* no = nullptr;
+    if (mask & kOptOutput)
+        sub.add_option("-o,--output", raw.output);
+    if (mask & kOptActivate)
+        sub.add_flag("--activate", raw.activate)->disable_flag_override();
+    if (mask & kOptShadow)
+        sub.add_flag("--shadow", raw.shadow)->disable_flag_override();
+    if (mask & kOptUpdates)
+        sub.add_option("--updates", raw.updates);
+    if (mask & kOptAnswer) {
+        yes = sub.add_flag("--yes", raw.yes)->disable_flag_override();
+        no = sub.add_flag("--no", raw.no)->disable_flag_override();
+        yes->excludes(no);
+    }
+    if (mask & kOptTool)
+        sub.add_option("--tool", raw.tool);
+    if (mask & kOptTable)
+        sub.add_option("--table", raw.table);
+    if (mask & kOptGroup)
+        sub.add_option("--group", raw.group);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+bool IsNumber(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const QStringList& args)
 {
     ParsedCommandLine parsed;
-    QStringList positional;
+    // Everything after "--" is an argument of the command.
+    std::vector<std::string> head;
+    QStringList tail;
+    bool afterMark = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
-        QString arg = args[i];
-        QString inlineValue;
-        bool hasInline = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            const qsizetype eq = arg.indexOf(QLatin1Char('='));
-            inlineValue = arg.mid(eq + 1);
-            arg.truncate(eq);
-            hasInline = true;
-        }
-        if (arg == QLatin1String("--")) {
-            positional += args.mid(i + 1);
-            break;
-        }
-        bool known = false;
-        for (const ValueOption& o : kValueOptions) {
-            if (!o.names.contains(arg))
-                continue;
-            known = true;
-            if (hasInline) {
-                parsed.options.*o.field = inlineValue;
-            } else if (i + 1 < args.size()) {
-                parsed.options.*o.field = args[++i];
-            } else {
-                parsed.error = QStringLiteral("option %1 needs a value").arg(arg);
-                return parsed;
-            }
-        }
-        for (const FlagOption& o : kFlagOptions) {
-            if (o.names.contains(arg) && !hasInline) {
-                known = true;
-                parsed.options.*o.field = true;
-            }
-        }
-        if (known)
+        if (afterMark)
+            tail << args[i];
+        else if (args[i] == QLatin1String("--"))
+            afterMark = true;
+        else
+            head.push_back(args[i].toStdString());
+    }
+    for (const std::string& arg : head) {
+        const auto eq = arg.find('=');
+        if (arg.rfind("--", 0) != 0 || eq == std::string::npos)
             continue;
-        // A lone "-" or a negative number is an argument, not an option.
-        bool isNumber = false;
-        arg.toInt(&isNumber);
-        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !isNumber) {
-            parsed.error = QStringLiteral("unknown option %1").arg(args[i]);
+        const std::string name = arg.substr(0, eq);
+        if (std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags)) {
+            parsed.error = QStringLiteral("option %1 takes no value").arg(Q(name));
             return parsed;
         }
-        positional << args[i];
     }
-    if (!positional.isEmpty()) {
-        parsed.command = positional.takeFirst();
-        parsed.arguments = positional;
+
+    Raw raw;
+    CLI::App app("kj65");
+    app.set_help_flag();  // kj65 writes its own help
+    app.allow_extras();   // unknown options and commands are named below
+    app.fallthrough();    // global options may follow the command
+    CLI::Option* serial = app.add_option("--serial", raw.serial);
+    CLI::Option* midi = app.add_option("--midi", raw.midi);
+    serial->excludes(midi);
+    app.add_option("--log", raw.log);
+    app.add_flag("--virtual-module", raw.virtualModule)->disable_flag_override();
+    app.add_flag("--debug", raw.debug)->disable_flag_override();
+    app.add_flag("-h,--help", raw.help)->disable_flag_override();
+    app.add_flag("--version", raw.version)->disable_flag_override();
+
+    for (const Command& c : Commands()) {
+        CLI::App* sub = app.add_subcommand(c.name, c.summary);
+        sub->allow_extras(false);
+        sub->add_option("arguments", raw.arguments);  // counted by the caller against the table
+        AddCommandOptions(*sub, c.options, raw);
     }
-    if (!parsed.options.serialDevice.isEmpty() && !parsed.options.midiName.isEmpty())
-        parsed.error = QStringLiteral("--serial and --midi exclude each other");
+    CLI::App* help = app.add_subcommand("help", "the tool's or a command's help");
+    help->allow_extras(false);
+    help->add_option("arguments", raw.arguments);
+    app.require_subcommand(0, 1);
+
+    auto chosen = [&app]() -> QString {
+        const std::vector<CLI::App*> subs = app.get_subcommands();
+        return subs.empty() ? QString() : Q(subs.front()->get_name());
+    };
+    std::vector<std::string> reversed(head.rbegin(), head.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        parsed.command = chosen();
+        parsed.error = Q(e.what());
+        return parsed;
+    }
+    parsed.command = chosen();
+    const std::vector<std::string> extra = app.remaining();
+    if (!extra.empty()) {
+        const QString first = Q(extra.front());
+        if (first.startsWith(QLatin1Char('-')) && first.size() > 1 && !IsNumber(first))
+            parsed.error = QStringLiteral("unknown option %1").arg(first);
+        else if (parsed.command.isEmpty())
+            parsed.error = QStringLiteral("unknown command %1").arg(first);
+        else
+            parsed.error = QStringLiteral("unexpected argument %1").arg(first);
+        return parsed;
+    }
+    for (const std::string& a : raw.arguments)
+        parsed.arguments << Q(a);
+    if (parsed.command.isEmpty() && !tail.isEmpty()) {
+        const QString name = tail.takeFirst();
+        if (!FindCommand(name) && name != QLatin1String("help")) {
+            parsed.error = QStringLiteral("unknown command %1").arg(name);
+            return parsed;
+        }
+        parsed.command = name;
+    }
+    parsed.arguments += tail;
+
+    GlobalOptions& o = parsed.options;
+    o.serialDevice = Q(raw.serial);
+    o.midiName = Q(raw.midi);
+    o.virtualModule = raw.virtualModule;
+    o.debug = raw.debug;
+    o.logFile = Q(raw.log);
+    o.help = raw.help;
+    o.version = raw.version;
+    o.outputFile = Q(raw.output);
+    o.activate = raw.activate;
+    o.shadow = raw.shadow;
+    o.updatesFolder = Q(raw.updates);
+    o.answer = raw.yes ? Answer::yes : raw.no ? Answer::no : Answer::none;
+    o.toolPath = Q(raw.tool);
+    o.tablePath = Q(raw.table);
+    o.group = Q(raw.group);
     return parsed;
+}
+
+QString CommandOptionsHelp(unsigned mask)
+{
+    QString text;
+    for (const OptionSpec& spec : kCommandOptions) {
+        if (!(mask & spec.bit))
+            continue;
+        QString names = QString::fromLatin1(spec.names).replace(QLatin1Char(','), QStringLiteral(", "));
+        if (*spec.value)
+            names += QLatin1Char(' ') + QLatin1String(spec.value);
+        text += QStringLiteral("  %1 %2\n").arg(names, -20).arg(QLatin1String(spec.help));
+    }
+    return text;
 }
 
 }  // namespace kj65::cli

@@ -1,12 +1,26 @@
 #pragma once
-// The command line of kj65: global options anywhere, then a command and its arguments.
+// The command line of kj65: global options anywhere, then a command, its arguments and the
+// options that command takes. The command table says which commands exist and which of their
+// own options each one takes.
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace kj65::cli {
+
+// The options a command may take besides the global ones, one bit each.
+enum CommandOption : unsigned {
+    kOptOutput = 1u << 0,    // -o/--output FILE
+    kOptActivate = 1u << 1,  // --activate
+    kOptShadow = 1u << 2,    // --shadow
+    kOptUpdates = 1u << 3,   // --updates DIR
+    kOptAnswer = 1u << 4,    // --yes, --no
+    kOptTool = 1u << 5,      // --tool PATH
+    kOptTable = 1u << 6,     // --table DESC.kj6
+    kOptGroup = 1u << 7,     // --group N
+};
+
+enum class Answer { none, yes, no };
 
 struct GlobalOptions {
     QString serialDevice;  // --serial: FTDI serial number or device path
@@ -14,9 +28,17 @@ struct GlobalOptions {
     bool virtualModule = false;
     bool debug = false;
     QString logFile;
-    QString outputFile;    // -o/--output of the read commands
     bool help = false;
     bool version = false;
+    // Options of single commands.
+    QString outputFile;    // -o/--output of the read commands and save-ini
+    bool activate = false;
+    bool shadow = false;
+    QString updatesFolder;
+    Answer answer = Answer::none;
+    QString toolPath;
+    QString tablePath;
+    QString group;         // the parameter number after --group, checked by the command
 };
 
 struct ParsedCommandLine {
@@ -26,6 +48,10 @@ struct ParsedCommandLine {
     QString error;  // a usage error, empty when the line parsed
 };
 
+// args[0] is the program.
 ParsedCommandLine ParseCommandLine(const QStringList& args);
+
+// The help lines of the options in mask, "  --name VALUE   text" each.
+QString CommandOptionsHelp(unsigned mask);
 
 }  // namespace kj65::cli

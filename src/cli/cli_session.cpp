@@ -66,11 +66,11 @@ void PortPicker::ShowError(const QString& text) { err_ << "kj65: " << text << '\
 
 // ---- Session ----------------------------------------------------------------------------------
 
-Session::Session(const GlobalOptions& options, QTextStream& out, QTextStream& err)
+Session::Session(const GlobalOptions& options, QTextStream& out, QTextStream& err, bool offline)
     : options_(options),
       out_(out),
       err_(err),
-      assembly_(options.virtualModule, options.serialDevice.isEmpty()),
+      assembly_(options.virtualModule && !offline, options.serialDevice.isEmpty() && !offline),
       picker_(options, err)
 {
     Link& link = assembly_.GetLink();
@@ -92,11 +92,21 @@ Session::~Session()
     log_.flush();
 }
 
+void Session::ShowMessage(const QString& line)
+{
+    err_ << line << '\n';
+    err_.flush();
+    lastMessage_ = line;
+}
+
 void Session::WriteLog(const QStringList& lines)
 {
     for (const QString& line : lines) {
         if (log_.device())
             log_ << line << '\n';
+        if (!lastMessage_.isNull() && (line == QStringLiteral("# ") + lastMessage_ ||
+                                       line == QStringLiteral("### ") + lastMessage_ + QStringLiteral(" ###")))
+            continue;  // shown as a message already
         // Faults always reach standard error; with --debug the whole log does.
         if (options_.debug || line.startsWith(QLatin1String("###")))
             err_ << line << '\n';

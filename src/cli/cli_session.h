@@ -34,7 +34,8 @@ private:
 
 class Session {
 public:
-    Session(const GlobalOptions& options, QTextStream& out, QTextStream& err);
+    // offline: the command works on files; no MIDI system client is opened.
+    Session(const GlobalOptions& options, QTextStream& out, QTextStream& err, bool offline = false);
     ~Session();
 
     // Connects without a dialog; false (with a message) when no module answered.
@@ -46,6 +47,13 @@ public:
     QTextStream& Out() { return out_; }
     QTextStream& Err() { return err_; }
 
+    // Whether standard error is a terminal (a progress line is then redrawn in place).
+    bool ErrIsTerminal() const { return errIsTerminal_; }
+    void SetErrIsTerminal(bool terminal) { errIsTerminal_ = terminal; }
+    // A message line of the update core on standard error. Its copy in the log ("# ..." or
+    // "### ... ###") is then not repeated there.
+    void ShowMessage(const QString& line);
+
 private:
     void WriteLog(const QStringList& lines);
 
@@ -56,6 +64,8 @@ private:
     PortPicker picker_;
     QFile logFile_;
     QTextStream log_;
+    bool errIsTerminal_ = false;
+    QString lastMessage_;
 };
 
 }  // namespace kj65::cli

@@ -12,6 +12,10 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 using namespace kj65;
 using namespace kj65::cli;
 
@@ -69,8 +73,14 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err)
         return kUsage;
     }
     AddSerialPath(line.options.serialDevice);
+#ifdef Q_OS_UNIX
+    const bool terminal = isatty(STDERR_FILENO);
+#else
+    const bool terminal = false;
+#endif
     const LibraryOutputFilter quiet(err, line.options.debug);
-    Session session(line.options, out, err);
+    Session session(line.options, out, err, command->offline);
+    session.SetErrIsTerminal(terminal);
     const int code = command->run(session, line.arguments);
     if (code == kUsage)  // an argument the command could not take: its message, then the usage
         err << UsageLine(*command) << '\n';

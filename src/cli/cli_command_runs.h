@@ -1,0 +1,27 @@
+#pragma once
+// The run functions of the command table's rows that live outside cli_commands.cpp, and the
+// argument helpers they share.
+
+#include "cli/cli_session.h"
+
+#include <QStringList>
+
+namespace kj65::cli {
+
+bool ParseNumber(const QString& text, int& value);
+// The message on standard error; the caller's usage line follows.
+int UsageError(Session& s, const QString& message);
+
+// Update commands (cli_update_commands.cpp).
+int RunChecksum(Session& s, const QStringList& args);
+int RunUpload(Session& s, const QStringList& args);
+int RunRunScript(Session& s, const QStringList& args);
+int RunFinalize(Session& s, const QStringList& args);
+int RunReboot(Session& s, const QStringList& args);
+int RunDspUpdate(Session& s, const QStringList& args);
+
+// Parameter-table commands (cli_table_commands.cpp).
+int RunSaveIni(Session& s, const QStringList& args);
+int RunTableCheck(Session& s, const QStringList& args);
+
+}  // namespace kj65::cli

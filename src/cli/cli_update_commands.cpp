@@ -1,0 +1,238 @@
+// The update commands: checksums, uploads, scripts, activation, finalizing, restart and the DSP
+// update, each one run of the update core.
+
+#include "apps/folder_record.h"
+#include "cli/cli_command_runs.h"
+#include "cli/cli_update_run.h"
+#include "update/external_tool.h"
+#include "update/script_interpreter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kj65::cli {
+
+namespace {
+
+// What "upload KIND" sends.
+struct UploadKind {
+    const char* name;
+    int minIndex;    // the K argument's range; minIndex > maxIndex: no K
+    int maxIndex;
+    bool folder;     // DIR instead of FILE
+    unsigned options;
+    bool (*upload)(UploadEngine& engine, const QString& path, int k, bool shadow);
+};
+
+const UploadKind kUploadKinds[] = {
+    {"firmware", 1, 0, false, kOptActivate, [](UploadEngine& e, const QString& p, int, bool) { return e.UploadFirmware(p); }},
+    {"eeprom", 1, 0, false, kOptActivate, [](UploadEngine& e, const QString& p, int, bool) { return e.UploadEeprom(p); }},
+    {"fpga", 1, 0, false, kOptShadow, [](UploadEngine& e, const QString& p, int, bool sh) { return e.UploadFpga(p, sh); }},
+    {"scan", 1, 0, false, kOptShadow,
+     [](UploadEngine& e, const QString& p, int, bool sh) { return e.UploadScanDriver(p, sh); }},
+    {"waveset", 0, 7, false, 0, [](UploadEngine& e, const QString& p, int k, bool) { return e.UploadWaveset(p, k); }},
+    {"taper", 1, 4, false, 0, [](UploadEngine& e, const QString& p, int k, bool) { return e.UploadTaper(p, k - 1); }},
+    {"fir", 1, 0, false, 0, [](UploadEngine& e, const QString& p, int, bool) { return e.UploadFirCoefficients(p); }},
+    {"presets", 1, 0, false, 0, [](UploadEngine& e, const QString& p, int, bool) { return e.UploadPresets(p); }},
+    {"ccset", 0, 10, false, 0, [](UploadEngine& e, const QString& p, int k, bool) { return e.UploadCcSet(p, k); }},
+    // A group's files are found in the folder of the path given; the name after it is not used.
+    {"wavesets", 1, 0, true, 0,
+     [](UploadEngine& e, const QString& d, int, bool) { return e.UploadAllWavesets(QDir(d).filePath(QStringLiteral("x"))); }},
+    {"taperings", 1, 0, true, 0,
+     [](UploadEngine& e, const QString& d, int, bool) { return e.UploadAllTaperings(QDir(d).filePath(QStringLiteral("x"))); }},
+    {"standard-ccsets", 1, 0, true, 0,
+     [](UploadEngine& e, const QString& d, int, bool) { return e.UploadStandardCcSets(QDir(d).filePath(QStringLiteral("x"))); }},
+};
+
+const UploadKind* FindKind(const QString& name)
+{
+    for (const UploadKind& k : kUploadKinds)
+        if (name == QLatin1String(k.name))
+            return &k;
+    return nullptr;
+}
+
+QString KindNames()
+{
+    QStringList names;
+    for (const UploadKind& k : kUploadKinds)
+        names << QLatin1String(k.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// What a cancel left behind, after the core's own lines.
+void SayCancelled(Session& s, UpdateRun& run)
+{
+    const t_transfer_report& last = run.Engine().LastTransfer();
+    s.Err() << "kj65: cancelled. ";
+    if (last.cancelled && last.blocksPlanned > 0)
+        s.Err() << last.Describe() << ' ';
+    s.Err() << "Nothing was activated.\n";
+}
+
+// The end of an activation or restart: a link that did not come back fails the run.
+int AfterRestart(Session& s, UpdateRun& run)
+{
+    if (run.Prompter().SyncFailed()) {
+        s.Err() << "kj65: the module did not answer after its restart\n";
+        return kLinkFailed;
+    }
+    return kOk;
+}
+
+}  // namespace
+
+int RunChecksum(Session& s, const QStringList& args)
+{
+    UploadBuffer buffer;
+    switch (buffer.Load(args[0])) {
+    case t_load_status::ok:
+        s.Out() << buffer.Checksum() << '\n';
+        return kOk;
+    case t_load_status::missing:
+        s.Err() << "kj65: cannot read " << args[0] << '\n';
+        break;
+    case t_load_status::too_large:
+        s.Err() << "kj65: " << args[0] << " does not fit the upload buffer (" << UploadBuffer::kSize - UploadBuffer::kBlock
+                << " bytes at most)\n";
+        break;
+    case t_load_status::short_read:
+        s.Err() << "kj65: " << args[0] << " could not be read whole\n";
+        break;
+    }
+    return kLinkFailed;
+}
+
+int RunUpload(Session& s, const QStringList& args)
+{
+    const UploadKind* kind = FindKind(args[0]);
+    if (!kind)
+        return UsageError(s, QStringLiteral("unknown upload kind %1; one of %2").arg(args[0], KindNames()));
+    const bool indexed = kind->minIndex <= kind->maxIndex;
+    if (args.size() != (indexed ? 3 : 2))
+        return UsageError(s, indexed ? QStringLiteral("upload %1 takes K and FILE").arg(args[0])
+                                     : QStringLiteral("upload %1 takes one %2").arg(args[0], QLatin1String(kind->folder ? "DIR" : "FILE")));
+    int k = 0;
+    if (indexed && (!ParseNumber(args[1], k) || k < kind->minIndex || k > kind->maxIndex))
+        return UsageError(s, QStringLiteral("not a %1 number %2..%3: %4")
+                                 .arg(args[0]).arg(kind->minIndex).arg(kind->maxIndex).arg(args[1]));
+    const GlobalOptions& o = s.Options();
+    if (o.activate && !(kind->options & kOptActivate))
+        return UsageError(s, QStringLiteral("--activate goes with firmware and eeprom"));
+    if (o.shadow && !(kind->options & kOptShadow))
+        return UsageError(s, QStringLiteral("--shadow goes with fpga and scan"));
+
+    const QString path = args.last();
+    if (kind->folder ? !QFileInfo(path).isDir() : !QFileInfo(path).isFile()) {
+        s.Err() << "kj65: " << (kind->folder ? "no folder " : "no file ") << path << '\n';
+        return kLinkFailed;
+    }
+    if (!s.Connect())
+        return kLinkFailed;
+    UpdateRun run(s);
+    if (!kind->upload(run.Engine(), path, k, o.shadow)) {
+        if (run.Cancelled())
+            SayCancelled(s, run);
+        else if (run.Engine().LastTransfer().blocksPlanned > 0)
+            s.Err() << "kj65: the upload failed. " << run.Engine().LastTransfer().Describe() << '\n';
+        else
+            s.Err() << "kj65: the upload failed before a block was sent\n";
+        return kLinkFailed;
+    }
+    if (o.activate) {
+        run.GetActivation().ActivateUpdates();
+        if (const int code = AfterRestart(s, run); code != kOk)
+            return code;
+    }
+    s.Out() << run.Engine().LastTransfer().checksum << '\n';
+    return kOk;
+}
+
+int RunRunScript(Session& s, const QStringList& args)
+{
+    const GlobalOptions& o = s.Options();
+    const QString script = args[0];
+    if (!QFileInfo(script).isFile()) {
+        s.Err() << "kj65: no script " << script << '\n';
+        return kLinkFailed;
+    }
+    const QString updates = o.updatesFolder.isEmpty() ? ProgramFolders().updates : o.updatesFolder;
+    if (!QFileInfo(updates).isDir()) {
+        s.Err() << "kj65: no updates folder " << updates << '\n';
+        return kLinkFailed;
+    }
+    if (!s.Connect())
+        return kLinkFailed;
+    UpdateRun run(s);
+    ScriptInterpreter interpreter(s.GetLink(), run.Services(), run.Engine(), run.GetActivation(),
+                                  QDir(updates).absolutePath() + QLatin1Char('/'));
+    interpreter.SetUseShadow(o.shadow);
+    const bool ok = interpreter.RunScript(script);
+    if (const int code = AfterRestart(s, run); code != kOk)
+        return code;
+    if (run.Prompter().Refused())
+        return kLinkFailed;  // the question is on standard error already
+    if (run.Cancelled()) {
+        SayCancelled(s, run);
+        return kLinkFailed;
+    }
+    if (!ok) {
+        s.Err() << "kj65: the script failed\n";
+        return kLinkFailed;
+    }
+    return kOk;
+}
+
+int RunFinalize(Session& s, const QStringList&)
+{
+    if (!s.Connect())
+        return kLinkFailed;
+    UpdateRun run(s);
+    run.GetActivation().RefreshBoardInfo();
+    if (!run.GetActivation().SendFinalize()) {
+        s.Err() << "kj65: the owner name was not written back\n";
+        return kLinkFailed;
+    }
+    return kOk;
+}
+
+int RunReboot(Session& s, const QStringList&)
+{
+    if (!s.Connect())
+        return kLinkFailed;
+    UpdateRun run(s);
+    Activation& activation = run.GetActivation();
+    s.GetLink().SendLine(QStringLiteral("RST=1"));
+    activation.WaitForReboot(activation.times.afterReset);
+    if (const int code = AfterRestart(s, run); code != kOk)
+        return code;
+    if (!activation.RefreshBoardInfo()) {
+        s.Err() << "kj65: the board information could not be read after the restart\n";
+        return kLinkFailed;
+    }
+    return kOk;
+}
+
+int RunDspUpdate(Session& s, const QStringList&)
+{
+    QString tool = s.Options().toolPath;
+    if (tool.isEmpty()) {
+        const QSettings settings(QStringLiteral("Veltrano"), QStringLiteral("KJ65_Editor"));
+        tool = LoadDreamDfuPath(settings, DefaultDreamDfuPath(ProgramFolders().application));
+    }
+    if (!IsDreamDfuTool(tool)) {
+        s.Err() << "kj65: the DSP update tool " << tool << " is not there; name it with --tool PATH\n";
+        return kLinkFailed;
+    }
+    if (!s.Connect())
+        return kLinkFailed;
+    UpdateRun run(s);
+    run.DreamApp() = tool;
+    run.GetActivation().StartDreamDfu();
+    if (const int code = AfterRestart(s, run); code != kOk)
+        return code;
+    return run.ErrorLines() == 0 ? kOk : kLinkFailed;
+}
+
+}  // namespace kj65::cli

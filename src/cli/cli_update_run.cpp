@@ -1,0 +1,178 @@
+#include "cli/cli_update_run.h"
+
+#include "link/link.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
+namespace kj65::cli {
+
+// ---- Ctrl-C -----------------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<UpdateServices*> g_services{nullptr};
+
+#ifdef Q_OS_UNIX
+struct sigaction g_oldInt = {};
+struct sigaction g_oldTerm = {};
+
+void OnSignal(int signal)
+{
+    UpdateServices* services = g_services.load();
+    if (services && !services->CancelRequested()) {
+        services->RequestCancel();  // an atomic store: safe in a handler
+        return;
+    }
+    // The second one ends kj65 the way the signal always does.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallCancelHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &g_oldInt);
+    ::sigaction(SIGTERM, &action, &g_oldTerm);
+}
+
+void RestoreHandlers()
+{
+    ::sigaction(SIGINT, &g_oldInt, nullptr);
+    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+}
+#else
+void InstallCancelHandlers() {}
+void RestoreHandlers() {}
+#endif
+
+QString Duration(double seconds)
+{
+    const qint64 s = qint64(std::ceil(seconds));
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// ---- ErrMessageField ----------------------------------------------------------------------------
+
+void ErrMessageField::AppendLine(const QString& line)
+{
+    progress_.Break();
+    if (line.startsWith(QLatin1String("ERROR")))
+        ++errorLines_;
+    session_.ShowMessage(line);
+}
+
+// ---- ProgressLine -------------------------------------------------------------------------------
+
+QString ProgressLine::Text(const t_transfer_progress& p)
+{
+    QString text = QStringLiteral("%1% %2/%3 bytes").arg(p.percent, 3).arg(p.bytesSent).arg(p.bytesTotal);
+    if (p.bytesPerSecond > 0) {
+        const double left = double(p.bytesTotal - p.bytesSent) / p.bytesPerSecond;
+        text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(Duration(left));
+    }
+    return text;
+}
+
+void ProgressLine::SetMaximum(qint64)
+{
+    Break();
+    lastTenth_ = -1;
+}
+
+void ProgressLine::SetPosition(qint64 position)
+{
+    if (position == 0)  // the end of a transfer
+        Break();
+}
+
+void ProgressLine::Report(const t_transfer_progress& p)
+{
+    if (terminal_) {
+        err_ << '\r' << Text(p) << "\x1b[K";
+        err_.flush();
+        drawn_ = true;
+        return;
+    }
+    const int tenth = p.percent / 10;
+    if (tenth == lastTenth_)
+        return;
+    lastTenth_ = tenth;
+    err_ << Text(p) << '\n';
+    err_.flush();
+}
+
+void ProgressLine::Break()
+{
+    if (!drawn_)
+        return;
+    err_ << '\n';
+    err_.flush();
+    drawn_ = false;
+}
+
+// ---- AnswerPrompter -----------------------------------------------------------------------------
+
+t_answer AnswerPrompter::AskYesNo(const QString& text)
+{
+    progress_.Break();
+    switch (answer_) {
+    case Answer::yes:
+        err_ << "kj65: " << text << " -- yes (--yes)\n";
+        return t_answer::yes;
+    case Answer::no:
+        err_ << "kj65: " << text << " -- no (--no)\n";
+        return t_answer::no;
+    case Answer::none:
+        break;
+    }
+    err_ << "kj65: the module's update asks: " << text << "\nkj65: not answered; give --yes or --no\n";
+    refused_ = true;
+    return t_answer::unanswered;
+}
+
+void AnswerPrompter::ShowSyncFailureBox(const QString& text)
+{
+    progress_.Break();
+    err_ << "kj65: " << text << '\n';
+    syncFailed_ = true;
+}
+
+// ---- UpdateRun ----------------------------------------------------------------------------------
+
+UpdateRun::UpdateRun(Session& session)
+    : session_(session),
+      progress_(session.Err(), session.ErrIsTerminal()),
+      field_(session, progress_),
+      prompter_(session.Options().answer, session.Err(), progress_),
+      services_(session.GetLink().Context().log),
+      engine_(session.GetLink(), services_),
+      activation_(session.GetLink(), services_, dreamApp_),
+      busy_(services_)
+{
+    services_.SetMessageField(&field_);
+    services_.SetProgress(&progress_);
+    services_.SetPrompter(&prompter_);
+    g_services.store(&services_);
+    InstallCancelHandlers();
+}
+
+UpdateRun::~UpdateRun()
+{
+    RestoreHandlers();
+    g_services.store(nullptr);
+    progress_.Break();
+}
+
+}  // namespace kj65::cli

@@ -1,0 +1,248 @@
+// The update and table commands of kj65 run as a user runs them: checksums, uploads, scripts and
+// INI value files against the in-process module and kj65-sim on a pseudo-terminal, and the check
+// of description tables.
+#include "kj65_process_fixture.h"
+#include "sim/virtual_module.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kj65::test {
+namespace {
+
+const QString kEditorFiles = QStringLiteral(KJ65_BIN_DIR "/editor_files");
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file of n bytes with a pattern that a swapped or lost block would change.
+QByteArray Pattern(int n, int seed)
+{
+    QByteArray bytes(n, '\0');
+    for (int i = 0; i < n; ++i)
+        bytes[i] = char((i * 7 + seed + i / 256) & 0xFF);
+    return bytes;
+}
+
+// What the module is told the upload sums to: the bytes padded with 0xFF to whole 4096-byte
+// blocks, summed modulo 65536.
+int PaddedSum(const QByteArray& bytes)
+{
+    const int padded = (int(bytes.size()) + 4095) / 4096 * 4096;
+    int sum = (padded - int(bytes.size())) * 0xFF;
+    for (char c : bytes)
+        sum += quint8(c);
+    return sum % 65536;
+}
+
+class Kj65UpdateCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString File(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = Path(name);
+        EXPECT_TRUE(WriteFile(path, bytes));
+        return path;
+    }
+    Kj65Run Expect(const QStringList& args, int exitCode)
+    {
+        const Kj65Run run = RunKj65(args);
+        EXPECT_TRUE(run.finished) << Describe(args, run);
+        EXPECT_EQ(run.exitCode, exitCode) << Describe(args, run);
+        return run;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(Kj65UpdateCommandTest, ChecksumIsTheSumOfThePaddedFile)
+{
+    const Kj65Run abc = Expect({"checksum", File("abc.txt", "abc")}, 0);
+    EXPECT_EQ(abc.out, QStringLiteral("60969\n"));
+    const QByteArray fir = Pattern(2048, 3);
+    EXPECT_EQ(Expect({"checksum", File("fir.bin", fir)}, 0).out, QStringLiteral("%1\n").arg(PaddedSum(fir)));
+
+    const Kj65Run missing = Expect({"checksum", Path("none.bin")}, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("none.bin")));
+    const Kj65Run large = Expect({"checksum", File("large.bin", QByteArray(1048576, 'x'))}, 1);
+    EXPECT_TRUE(large.err.contains(QStringLiteral("does not fit"))) << large.err.toStdString();
+}
+
+TEST_F(Kj65UpdateCommandTest, UploadsToTheVirtualModulePrintTheChecksum)
+{
+    struct Case {
+        QStringList args;  // before the file
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {{"upload", "fir"}, Pattern(2048, 1)},
+        {{"upload", "ccset", "9"}, Pattern(3072, 2)},
+        {{"upload", "taper", "4"}, Pattern(4096, 5)},  // a whole block: no padding
+    };
+    for (const Case& c : cases) {
+        const QStringList args = QStringList{"--virtual-module"} + c.args + QStringList{File("upload.bin", c.bytes)};
+        const Kj65Run run = Expect(args, 0);
+        EXPECT_EQ(run.out, QStringLiteral("%1\n").arg(PaddedSum(c.bytes))) << Describe(args, run);
+        // Messages of the update go to standard error, and a progress line with them.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("100%"))) << Describe(args, run);
+    }
+}
+
+TEST_F(Kj65UpdateCommandTest, UploadedCcSetIsWhatTheModuleThenHolds)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0"})) << sim.Problem().toStdString();
+    const QByteArray set = Pattern(3072, 9);
+    const QStringList link{"--serial", sim.DevicePath()};
+    const Kj65Run upload = Expect(link + QStringList{"upload", "ccset", "9", File("ccset9.dat", set)}, 0);
+    EXPECT_EQ(upload.out, QStringLiteral("%1\n").arg(PaddedSum(set)));
+    Expect(link + QStringList{"read-cc-set", "9", "-o", Path("back.bin")}, 0);
+    EXPECT_TRUE(ReadFile(Path("back.bin")) == set);
+}
+
+TEST_F(Kj65UpdateCommandTest, UploadFailsOnAModuleThatRefusesOrIsSilent)
+{
+    const QString file = File("fir.bin", Pattern(2048, 4));
+    for (const char* fault : {"nak", "silence"}) {
+        SCOPED_TRACE(fault);
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--boot-ms", "0", "--fault", fault})) << sim.Problem().toStdString();
+        const Kj65Run run = Expect({"--serial", sim.DevicePath(), "upload", "fir", file}, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("kj65: "))) << run.err.toStdString();
+    }
+}
+
+// A script whose preset step asks before it overwrites the presets.
+class Kj65ScriptTest : public Kj65UpdateCommandTest {
+protected:
+    void SetUp() override
+    {
+        Kj65UpdateCommandTest::SetUp();
+        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("updates")));
+        ASSERT_TRUE(WriteFile(Path("updates/preset.dat"), Pattern(8192, 6)));
+        script_ = File("presets.ini", "/ load the presets\n.UPDATE PRESET\n");
+    }
+    QStringList Args(const QStringList& more) const
+    {
+        return QStringList{"--virtual-module", "run-script", script_, "--updates", Path("updates")} + more;
+    }
+    QString script_;
+};
+
+TEST_F(Kj65ScriptTest, AQuestionWithoutAnAnswerStopsTheScript)
+{
+    const Kj65Run run = Expect(Args({}), 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("A new Preset file is available. Do you want to load it?")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--yes or --no"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Preset file upload OK."))) << run.err.toStdString();
+}
+
+TEST_F(Kj65ScriptTest, YesAndNoAnswerTheQuestion)
+{
+    const Kj65Run yes = Expect(Args({"--yes"}), 0);
+    EXPECT_TRUE(yes.err.contains(QStringLiteral("Preset file upload OK."))) << yes.err.toStdString();
+    const Kj65Run no = Expect(Args({"--no"}), 0);
+    EXPECT_FALSE(no.err.contains(QStringLiteral("Preset file upload OK."))) << no.err.toStdString();
+}
+
+TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
+{
+    const QString script = File("bad.ini", ".FROBNICATE\n");
+    const Kj65Run run = Expect({"--virtual-module", "run-script", script, "--updates", dir_.path()}, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Failed at command FROBNICATE"))) << run.err.toStdString();
+}
+
+// ---- INI value files --------------------------------------------------------------------------
+
+TEST_F(Kj65UpdateCommandTest, SaveIniWritesTheVirtualModulesValues)
+{
+    const VirtualModule module;
+    const QString ini = Path("all.ini");
+    const Kj65Run run = Expect({"--virtual-module", "save-ini", "-o", ini}, 0);
+    const QStringList lines = QString::fromLatin1(ReadFile(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 100) << Describe({"save-ini"}, run);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("/ Defaults Setup File, Date: "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("WEN=1"));
+    EXPECT_EQ(lines.last(), QStringLiteral("WEN=0"));
+    for (int n : {1000, 1002, 1010})
+        EXPECT_TRUE(lines.contains(QStringLiteral("%1=%2").arg(n).arg(module.Value(n)))) << n;
+}
+
+TEST_F(Kj65UpdateCommandTest, SavedGroupRestoresTheModulesValuesAsAScript)
+{
+    VirtualModule module;
+    module.SetValue(1002, 99);
+    const QString state = Path("module.state");
+    ASSERT_TRUE(module.Save(state));
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0", "--state", state})) << sim.Problem().toStdString();
+    const QStringList link{"--serial", sim.DevicePath()};
+
+    const QString ini = Path("upper.ini");
+    Expect(link + QStringList{"save-ini", "-o", ini, "--group", "1002"}, 0);
+    const QStringList lines = QString::fromLatin1(ReadFile(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("/ Group Setup File, Date: "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("1002=99")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1000=%1").arg(module.Value(1000))));
+    EXPECT_FALSE(lines.contains(QStringLiteral("1016=%1").arg(module.Value(1016))));  // the lower group
+
+    Expect(link + QStringList{"set", "1002=5", "1000=7"}, 0);
+    EXPECT_EQ(Expect(link + QStringList{"get", "1002"}, 0).out, QStringLiteral("1002=5\n"));
+    Expect(link + QStringList{"run-script", ini, "--updates", dir_.path()}, 0);
+    EXPECT_EQ(Expect(link + QStringList{"get", "1002", "1000"}, 0).out,
+              QStringLiteral("1002=99\n1000=%1\n").arg(module.Value(1000)));
+}
+
+TEST_F(Kj65UpdateCommandTest, SaveIniWritesNothingWhenAReadFails)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0", "--fault", "silent-after-connect"})) << sim.Problem().toStdString();
+    const QString ini = Path("never.ini");
+    const Kj65Run run = Expect({"--serial", sim.DevicePath(), "save-ini", "-o", ini}, 1);
+    EXPECT_FALSE(QFile::exists(ini)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("no file was written"))) << run.err.toStdString();
+}
+
+// ---- table-check --------------------------------------------------------------------------------
+
+TEST_F(Kj65UpdateCommandTest, TableCheckPassesTheShippedTableAndNamesAProblem)
+{
+    const QString shipped = kEditorFiles + QStringLiteral("/KJ65_EditArrDesc.kj6");
+    const Kj65Run good = Expect({"table-check", shipped}, 0);
+    EXPECT_TRUE(good.out.contains(QStringLiteral("Upper drawbars and mixtures"))) << good.out.toStdString();
+    EXPECT_TRUE(good.out.endsWith(QStringLiteral("no problems\n"))) << good.out.toStdString();
+
+    // A copy in which parameter 1001 appears twice, without the list files beside it.
+    QByteArray text = ReadFile(shipped);
+    const qsizetype row = text.indexOf("\n1001,");
+    ASSERT_GT(row, 0);
+    const qsizetype end = text.indexOf('\n', row + 1);
+    text.insert(end, text.mid(row, end - row));
+    const QString broken = File("broken.kj6", text);
+    const Kj65Run bad = Expect({"table-check", broken}, 1);
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("1001"))) << bad.out.toStdString();
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("problem"))) << bad.out.toStdString();
+
+    const Kj65Run missing = Expect({"table-check", Path("none.kj6")}, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("none.kj6"))) << missing.err.toStdString();
+}
+
+}  // namespace
+}  // namespace kj65::test
