@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace kj65::test {
 namespace {
@@ -114,6 +117,53 @@ TEST_F(Kj65UpdateCommandTest, UploadedCcSetIsWhatTheModuleThenHolds)
     EXPECT_TRUE(ReadFile(Path("back.bin")) == set);
 }
 
+TEST_F(Kj65UpdateCommandTest, ActivateMakesTheUploadedEepromTheModulesOwn)
+{
+    const QByteArray factory = VirtualModule().Eeprom();
+    QByteArray changed = factory;
+    changed[100] = char(changed[100] + 1);
+    changed[2000] = 0x5A;
+    const QString file = File("eeprom.bin", changed);
+    for (bool activate : {false, true}) {
+        SCOPED_TRACE(activate ? "--activate" : "no --activate");
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--boot-ms", "0"})) << sim.Problem().toStdString();
+        const QStringList link{"--serial", sim.DevicePath()};
+        const Kj65Run upload =
+            Expect(link + QStringList{"upload", "eeprom", file} + (activate ? QStringList{"--activate"} : QStringList{}), 0);
+        EXPECT_EQ(upload.out, QStringLiteral("%1\n").arg(PaddedSum(changed)));
+        EXPECT_EQ(upload.err.contains(QStringLiteral("Activate new EEPROM content")), activate) << upload.err.toStdString();
+        Expect(link + QStringList{"read-eeprom", "-o", Path("back.bin")}, 0);
+        EXPECT_TRUE(ReadFile(Path("back.bin")) == (activate ? changed : factory));
+    }
+}
+
+// Ctrl-C during a long transfer stops it between blocks and says what the flash now holds.
+TEST_F(Kj65UpdateCommandTest, InterruptCancelsTheUploadBetweenBlocks)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0"})) << sim.Problem().toStdString();
+    const QString file = File("preset.dat", Pattern(100 * 4096, 8));
+    const QStringList args{"--serial", sim.DevicePath(), "upload", "presets", file};
+    QProcess kj65;
+    kj65.setReadChannel(QProcess::StandardError);
+    kj65.start(QStringLiteral(KJ65_BIN_DIR "/kj65"), args);
+    ASSERT_TRUE(kj65.waitForStarted(5000));
+    QByteArray err;
+    while (!err.contains("bytes") && kj65.waitForReadyRead(kKj65WaitMs))  // the first progress line
+        err += kj65.readAllStandardError();
+    ASSERT_TRUE(err.contains("bytes")) << err.toStdString();
+    ::kill(pid_t(kj65.processId()), SIGINT);
+    ASSERT_TRUE(kj65.waitForFinished(kKj65WaitMs));
+    err += kj65.readAllStandardError();
+    EXPECT_EQ(kj65.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(kj65.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(kj65.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(err.contains("Upload cancelled.")) << err.toStdString();
+    EXPECT_TRUE(err.contains("kj65: cancelled. Flash blocks 800..")) << err.toStdString();
+    EXPECT_TRUE(err.contains("do not.")) << err.toStdString();
+}
+
 TEST_F(Kj65UpdateCommandTest, UploadFailsOnAModuleThatRefusesOrIsSilent)
 {
     const QString file = File("fir.bin", Pattern(2048, 4));
@@ -159,6 +209,24 @@ TEST_F(Kj65ScriptTest, YesAndNoAnswerTheQuestion)
     EXPECT_TRUE(yes.err.contains(QStringLiteral("Preset file upload OK."))) << yes.err.toStdString();
     const Kj65Run no = Expect(Args({"--no"}), 0);
     EXPECT_FALSE(no.err.contains(QStringLiteral("Preset file upload OK."))) << no.err.toStdString();
+}
+
+TEST_F(Kj65UpdateCommandTest, FinalizeSetsTheFlagAndKeepsTheOwner)
+{
+    VirtualModule module;  // an updated module, not yet finalized, with its owner's name
+    ASSERT_EQ(module.Execute("WEN=1").reply, "OK");
+    ASSERT_EQ(module.Execute("USR=Script Organist").reply, "OK");
+    ASSERT_EQ(module.Execute("FIN=0").reply, "OK");
+    const QString state = Path("module.state");
+    ASSERT_TRUE(module.Save(state));
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0", "--state", state})) << sim.Problem().toStdString();
+    const QStringList link{"--serial", sim.DevicePath()};
+    EXPECT_TRUE(Expect(link + QStringList{"info"}, 0).out.contains(QStringLiteral("IsFinalized: false\n")));
+    Expect(link + QStringList{"finalize"}, 0);
+    const Kj65Run info = Expect(link + QStringList{"info"}, 0);
+    EXPECT_TRUE(info.out.contains(QStringLiteral("IsFinalized: true\n"))) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("UserName: Script Organist\n"))) << info.out.toStdString();
 }
 
 TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)

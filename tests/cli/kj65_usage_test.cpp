@@ -35,6 +35,30 @@ TEST(Kj65Usage, BadArgumentsExitTwoWithAUsageLine)
         {"--virtual-module", "read-cc-set", "11", "-o", "x.bin"},
         {"--virtual-module", "info", "extra"},
         {"--serial"},                          // an option without its value
+        {"--virtual-module", "info", "--yes"},  // another command's option
+        {"--debug=yes", "info"},               // a flag takes no value
+        {"checksum"},
+        {"checksum", "a.bin", "b.bin"},
+        {"--virtual-module", "upload", "fir"},
+        {"--virtual-module", "upload", "frobs", "x.bin"},
+        {"--virtual-module", "upload", "waveset", "x.bin"},  // no K
+        {"--virtual-module", "upload", "waveset", "8", "x.bin"},
+        {"--virtual-module", "upload", "taper", "0", "x.bin"},
+        {"--virtual-module", "upload", "ccset", "11", "x.bin"},
+        {"--virtual-module", "upload", "fir", "1", "x.bin"},
+        {"--virtual-module", "upload", "fir", "x.bin", "--activate"},
+        {"--virtual-module", "upload", "fpga", "x.bin", "--activate"},
+        {"--virtual-module", "upload", "eeprom", "x.bin", "--shadow"},
+        {"--virtual-module", "run-script"},
+        {"--virtual-module", "run-script", "s.ini", "--yes", "--no"},
+        {"--virtual-module", "run-script", "s.ini", "--updates"},
+        {"--virtual-module", "save-ini"},       // no -o
+        {"--virtual-module", "save-ini", "-o", "x.ini", "--group", "abc"},
+        {"--virtual-module", "save-ini", "-o", "x.ini", "--group", "9998"},  // no row holds it
+        {"table-check"},
+        {"--virtual-module", "finalize", "now"},
+        {"--virtual-module", "reboot", "--shadow"},
+        {"--virtual-module", "dsp-update", "--tool"},
     };
     for (const QStringList& args : bad) {
         const Kj65Run run = RunKj65(args);
