@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,19 @@ TEST_F(Kj65UpdateCommandTest, FinalizeSetsTheFlagAndKeepsTheOwner)
     const Kj65Run info = Expect(link + QStringList{"info"}, 0);
     EXPECT_TRUE(info.out.contains(QStringLiteral("IsFinalized: true\n"))) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(QStringLiteral("UserName: Script Organist\n"))) << info.out.toStdString();
+}
+
+TEST_F(Kj65UpdateCommandTest, DspUpdateRunsTheNamedToolUntilItEnds)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("true"));
+    ASSERT_FALSE(tool.isEmpty());
+    const Kj65Run run = Expect({"--virtual-module", "dsp-update", "--tool", tool}, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Setting DFU mode on KJ6.5"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("true terminated."))) << run.err.toStdString();
+
+    const Kj65Run missing = Expect({"--virtual-module", "dsp-update", "--tool", Path("DreamDFU.exe")}, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("DreamDFU.exe is not there"))) << missing.err.toStdString();
+    EXPECT_FALSE(missing.err.contains(QStringLiteral("Setting DFU mode"))) << missing.err.toStdString();
 }
 
 TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
