@@ -24,6 +24,29 @@ TEST(CliOptions, OptionsMayStandAnywhere)
     EXPECT_TRUE(q.options.virtualModule);
 }
 
+TEST(CliOptions, CommandOptionsGoWithTheirCommand)
+{
+    const ParsedCommandLine p = Parse({"run-script", "s.ini", "--no", "--serial", "x", "--updates", "u", "--shadow"});
+    EXPECT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    EXPECT_EQ(p.arguments, QStringList{"s.ini"});
+    EXPECT_EQ(p.options.answer, Answer::no);
+    EXPECT_EQ(p.options.updatesFolder, QStringLiteral("u"));
+    EXPECT_TRUE(p.options.shadow);
+    EXPECT_EQ(p.options.serialDevice, QStringLiteral("x"));
+
+    const ParsedCommandLine q = Parse({"save-ini", "--group=1002", "-o", "a.ini", "--table", "t.kj6"});
+    EXPECT_TRUE(q.error.isEmpty()) << q.error.toStdString();
+    EXPECT_EQ(q.options.group, QStringLiteral("1002"));
+    EXPECT_EQ(q.options.outputFile, QStringLiteral("a.ini"));
+    EXPECT_EQ(q.options.tablePath, QStringLiteral("t.kj6"));
+    EXPECT_EQ(q.options.answer, Answer::none);
+
+    // An option of one command is unknown to the others, and before any command.
+    for (const QStringList& args : {QStringList{"info", "--shadow"}, QStringList{"--yes", "run-script", "s.ini"},
+                                    QStringList{"get", "254", "-o", "x"}})
+        EXPECT_FALSE(Parse(args).error.isEmpty()) << args.join(' ').toStdString();
+}
+
 TEST(CliOptions, NegativeValuesAreArgumentsAndDoubleDashEndsOptions)
 {
     const ParsedCommandLine p = Parse({"set", "-5", "--", "--debug"});
