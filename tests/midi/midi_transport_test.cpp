@@ -344,7 +344,7 @@ TEST_F(MidiTransportTest, ALateDataFrameIsNeverTakenForTheNextRead)
         return QList<QByteArray>{};
     });
     RequestEeprom();
-    ASSERT_EQ(midi.MidiAwaitAnswer(300, true).outcome, Outcome::no_reply);  // owed for 300 ms
+    ASSERT_EQ(midi.MidiAwaitAnswer(1000, true).outcome, Outcome::no_reply);  // owed for 1000 ms
     backend.ToHost(DataFrame(EepromData, late));  // the first read's answer, after its wait
 
     ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
