@@ -220,11 +220,31 @@ bool FtdiTransport::ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte)
     return true;
 }
 
+bool FtdiTransport::TakeBuffered(quint8& byte)
+{
+    if (rxPos_ >= rx_.size())
+        return false;
+    byte = quint8(rx_[rxPos_++]);
+    return true;
+}
+
+// A byte already taken from the pipe is handed out without looking at the clock; the total
+// deadline is checked before every refill, so a device that never stops sending still ends the
+// read once the deadline has passed.
 bool FtdiTransport::ReadByteWithin(int byteMs, const QDeadlineTimer& total, quint8& byte)
 {
+    if (TakeBuffered(byte))
+        return true;
     if (total.hasExpired())
         return false;
     return ReadByteUntil(std::min(QDeadlineTimer(qMax(0, byteMs), Qt::PreciseTimer), total), byte);
+}
+
+bool FtdiTransport::ReadByteBefore(const QDeadlineTimer& total, quint8& byte)
+{
+    if (TakeBuffered(byte))
+        return true;
+    return !total.hasExpired() && ReadByteUntil(total, byte);
 }
 
 bool FtdiTransport::FtdiReadByte(int timeoutMs, quint8& byte)
@@ -289,7 +309,7 @@ LinkResult FtdiTransport::FtdiExchange(const QString& text, int timeoutMs)
 // mirror on the way.
 bool FtdiTransport::ReadReplyByte(const QDeadlineTimer& deadline, quint8& byte)
 {
-    while (ReadByteWithin(int(deadline.remainingTime()), deadline, byte)) {
+    while (ReadByteBefore(deadline, byte)) {
         if (byte != quint8(wire::kEsc))
             return true;
         TakeUnsolicitedFrame(deadline);

@@ -67,6 +67,8 @@ private:
     bool ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte);
     // One byte, waiting at most byteMs for it and never past total.
     bool ReadByteWithin(int byteMs, const QDeadlineTimer& total, quint8& byte);
+    bool ReadByteBefore(const QDeadlineTimer& total, quint8& byte);
+    bool TakeBuffered(quint8& byte);
     bool InputWaiting();
     LinkResult WaitAckOrNak(int timeoutMs);
     void LogNak(const LinkResult& acked);
