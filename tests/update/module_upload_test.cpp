@@ -3,6 +3,8 @@
 #include "link/ftdi_transport.h"
 #include "link/midi_sysex_transport.h"
 #include "sim/module_pipe.h"
+#include "sim/sample_files.h"
+#include "sim/sample_marker.h"
 #include "sim/sysex_inprocess.h"
 #include "update_fakes_fixture.h"
 
@@ -75,6 +77,23 @@ TEST_P(ModuleUpload, FilesLandInTheirBlocks)
     EXPECT_EQ(rig.Flash(968, 16384), Pattern(16384, 3));
     EXPECT_EQ(rig.services.UploadRecord.LastChecksum, rig.engine.Buffer().Checksum());
     EXPECT_TRUE(rig.messages.contains("Done."));
+}
+
+TEST_P(ModuleUpload, TheVirtualModuleTakesSampleFiles)
+{
+    ModuleRig rig(GetParam());
+    ASSERT_TRUE(rig.link.IsConnected());
+    QByteArray taper;
+    for (const sample_files::SampleFile& f : sample_files::MakeSampleFiles())
+        if (f.name == "taper3.dat")
+            taper = f.bytes;
+    ASSERT_TRUE(IsSampleUpdateFile(taper));
+    QFile file(rig.dir.filePath("taper3.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(taper);
+    file.close();
+    ASSERT_TRUE(rig.engine.UploadTaper(file.fileName(), 2)) << rig.messages.join('\n').toStdString();
+    EXPECT_EQ(rig.Flash(957, 4096), taper);
 }
 
 // Whether the upload succeeds; skip: not run over that link.
