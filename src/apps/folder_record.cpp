@@ -19,7 +19,7 @@ QString WithSlash(const QString& dir)
 
 }  // namespace
 
-t_FolderRecord ResolveFolders(const QString& programDir, const QString& userDataDir)
+t_FolderRecord ResolveFolders(const QString& programDir, const QString& userDataDir, bool virtualModule)
 {
     t_FolderRecord f;
     f.application = WithSlash(programDir);
@@ -37,14 +37,20 @@ t_FolderRecord ResolveFolders(const QString& programDir, const QString& userData
     f.editor_files = data + QStringLiteral("editor_files/");
     f.scripts = data + QStringLiteral("scripts/");
     f.user = user;
+    if (virtualModule) {
+        f.demo = true;
+        f.updates = data + QLatin1String(kDemoFolder);
+        f.scripts = f.updates;
+    }
     return f;
 }
 
-t_FolderRecord ProgramFolders()
+t_FolderRecord ProgramFolders(bool virtualModule)
 {
     return ResolveFolders(QCoreApplication::applicationDirPath(),
                           QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                              QStringLiteral("/Veltrano/KJ65"));
+                              QStringLiteral("/Veltrano/KJ65"),
+                          virtualModule);
 }
 
 }  // namespace kj65

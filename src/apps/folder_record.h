@@ -14,13 +14,20 @@ struct t_FolderRecord {
     QString scripts;
     QString user;
     QString dream_app;     // default path of the DSP maker's update tool
+    // With the virtual module (--virtual-module) updates and scripts are both the demo folder
+    // "demo_updates/" of sample files made for it; a user's real files in updates/ stay out of
+    // reach of a demonstration, and the samples out of reach of a real module.
+    bool demo = false;
 };
 
+// The folder of sample update files and scripts, beside updates/.
+inline constexpr char kDemoFolder[] = "demo_updates/";
+
 // Applies the layout rule to the folder that holds the program. userDataDir is the writable
-// per-user data folder used by an installed program.
-t_FolderRecord ResolveFolders(const QString& programDir, const QString& userDataDir);
+// per-user data folder used by an installed program. virtualModule: the demo folder record.
+t_FolderRecord ResolveFolders(const QString& programDir, const QString& userDataDir, bool virtualModule = false);
 
 // ResolveFolders for the running program and the platform's user data location.
-t_FolderRecord ProgramFolders();
+t_FolderRecord ProgramFolders(bool virtualModule = false);
 
 }  // namespace kj65

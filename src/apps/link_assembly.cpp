@@ -30,7 +30,7 @@ struct LinkAssembly::Parts {
     std::unique_ptr<MidiSysExTransport> midi;
 };
 
-LinkAssembly::LinkAssembly(bool virtualModule, bool withMidi) : link_(context_), parts_(std::make_unique<Parts>())
+LinkAssembly::LinkAssembly(bool virtualModule, bool withMidi) : virtualModule_(virtualModule), link_(context_), parts_(std::make_unique<Parts>())
 {
     QList<SerialDeviceSource*> serialSources{&parts_->systemSerial};
     if (virtualModule) {

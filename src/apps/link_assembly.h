@@ -4,6 +4,7 @@
 // --virtual-module, an in-process virtual module as one more serial device and one more MIDI
 // port pair. The programs, kj65 and the tests build it the same way.
 
+#include "apps/folder_record.h"
 #include "link/link.h"
 #include "link/link_context.h"
 
@@ -27,9 +28,13 @@ public:
     MidiSysExPort* Midi();
     // The in-process module, or null without --virtual-module.
     VirtualModule* Module();
+    // The program's folder record for this link: with the virtual module the update files and
+    // scripts are the demo folder's (t_FolderRecord::demo).
+    t_FolderRecord Folders() const { return ProgramFolders(virtualModule_); }
 
 private:
     struct Parts;
+    bool virtualModule_;
     LinkContext context_;
     Link link_;
     std::unique_ptr<Parts> parts_;

@@ -11,6 +11,20 @@ using namespace sysex;
 
 namespace {
 
+// A query by name ("SIM?": a word of letters before the "?") asks for no parameter; it goes as a
+// command string, which the module's line parser answers. A numbered query stays a parameter
+// text request.
+bool IsNamedQuery(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() < 2 || !t.endsWith(QLatin1Char('?')))
+        return false;
+    const QString word = t.chopped(1);
+    return std::all_of(word.begin(), word.end(), [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    });
+}
+
 constexpr quint8 kNoteOn = 0x90;
 constexpr quint8 kNoteOff = 0x80;
 constexpr int kGroupMax = 256;  // a group count of 0 means 256
@@ -204,7 +218,7 @@ bool MidiSysExTransport::ValueFits(int value) const
 
 LinkResult MidiSysExTransport::MidiSendCommandText(const QString& text)
 {
-    if (!text.contains(QLatin1Char('=')))
+    if (!text.contains(QLatin1Char('=')) && !IsNamedQuery(text))
         return MidiRequestParamText(QueriedNumber(text));
     if (!IsFrameText(text)) {
         // One byte per character: 80 and above would break the frame, control bytes the module's parser.

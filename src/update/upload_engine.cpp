@@ -3,10 +3,12 @@
 #include "link/ftdi_wire.h"
 #include "link/link.h"
 #include "link/reply_parse.h"
+#include "sim/sample_marker.h"
 #include "update/update_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -21,6 +23,7 @@ constexpr int kAnnounceSettleMs = 20;
 constexpr int kAnnounceAckMs = 100;
 constexpr int kStoreMs = 500;
 constexpr int kFinalizedOffMs = 250;
+constexpr int kIdentifyMs = 500;
 constexpr int kBlock = UploadBuffer::kBlock;
 
 const QString kTransferFailed = QStringLiteral("ERROR: Transfer failed!");
@@ -41,7 +44,13 @@ QString t_transfer_report::Describe() const
     return text;
 }
 
-UploadEngine::UploadEngine(Link& link, UpdateServices& services) : link_(link), services_(services) {}
+UploadEngine::UploadEngine(Link& link, UpdateServices& services) : link_(link), services_(services)
+{
+    // Another connection may lead to another module.
+    linkWatch_ = QObject::connect(&link_, &Link::connectedChanged, [this](bool) { identity_ = t_module_identity::unknown; });
+}
+
+UploadEngine::~UploadEngine() { QObject::disconnect(linkWatch_); }
 
 QString UploadEngine::NameOf(const QString& path) const { return QFileInfo(path).fileName(); }
 
@@ -63,12 +72,51 @@ qint64 UploadEngine::LoadUploadBuffer(const QString& path)
     return -1;
 }
 
+// ---- Sample files -----------------------------------------------------------------------------
+
+bool UploadEngine::IsVirtualModule()
+{
+    if (identity_ != t_module_identity::unknown)
+        return identity_ == t_module_identity::virtual_module;
+    const LinkResult r = link_.Command(QString::fromLatin1(sample_marker::kIdentifyLine), kIdentifyMs);
+    if (r.outcome == Outcome::ok || r.outcome == Outcome::module_error) {
+        // Any answer settles it for this connection; a real module answers "ERR" or something else.
+        identity_ = r.Ok() && IsVirtualModuleReply(r.reply.toLatin1()) ? t_module_identity::virtual_module
+                                                                        : t_module_identity::other;
+    }
+    return identity_ == t_module_identity::virtual_module;
+}
+
+bool UploadEngine::SampleAllowed(const QString& path, const QByteArray& fileEnd)
+{
+    if (!IsSampleUpdateFile(fileEnd) || IsVirtualModule())
+        return true;
+    services_.AddErrorMessage(
+        QStringLiteral("ERROR: %1 is a sample file for the virtual module only, nothing sent.").arg(NameOf(path)));
+    return false;
+}
+
+bool UploadEngine::Checked(t_update_file kind, const QString& path)
+{
+    if (!SizeChecked(kind, path))
+        return false;
+    QFile file(path);
+    QByteArray end;
+    if (file.open(QIODevice::ReadOnly) && file.seek(qMax<qint64>(0, file.size() - sample_marker::kTrailerSize)))
+        end = file.read(sample_marker::kTrailerSize);
+    return SampleAllowed(path, end);
+}
+
+// ---- Transfers --------------------------------------------------------------------------------
+
 bool UploadEngine::Begin(const QString& path, int startBlock)
 {
     report_ = {};
     report_.startBlock = startBlock;
     const qint64 n = LoadUploadBuffer(path);
     if (n < 0)
+        return false;
+    if (!SampleAllowed(path, buffer_.Bytes(qMax<qint64>(0, n - sample_marker::kTrailerSize), int(qMin<qint64>(n, sample_marker::kTrailerSize)))))
         return false;
     report_.blocksPlanned = int(buffer_.TransferLength() / kBlock);
     link_.LogLine(QStringLiteral("%1 Bytes read from file %2").arg(n).arg(path));
@@ -360,7 +408,7 @@ bool UploadEngine::UploadFirmware(const QString& path)
     t_UploadRecord& rec = services_.UploadRecord;
     rec.FirmwareUploaded = false;
     rec.FirmwareChecksum = -1;
-    if (!SizeChecked(t_update_file::firmware, path))
+    if (!Checked(t_update_file::firmware, path))
         return false;
     const qint32 result = Transfer(path, StartBlock(t_update_file::firmware), BlockMapRow(t_update_file::firmware).midiBlockLength);
     if (result >= 0) {
@@ -382,7 +430,7 @@ bool UploadEngine::UploadEeprom(const QString& path)
     t_UploadRecord& rec = services_.UploadRecord;
     rec.EepromUploaded = false;
     rec.EepromChecksum = -1;
-    if (!SizeChecked(t_update_file::eeprom, path))
+    if (!Checked(t_update_file::eeprom, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending EEPROM file \"%1\"...").arg(NameOf(path)));
     const qint32 result = Transfer(path, StartBlock(t_update_file::eeprom), BlockMapRow(t_update_file::eeprom).midiBlockLength);
@@ -404,7 +452,7 @@ bool UploadEngine::UploadFpga(const QString& path, bool useShadow)
     t_UploadRecord& rec = services_.UploadRecord;
     rec.FpgaUploaded = false;
     const bool shadow = useShadow && link_.BoardInfo.HasShadowMem;
-    if (!SizeChecked(t_update_file::fpga, path))
+    if (!Checked(t_update_file::fpga, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending FPGA Sound Engine file \"%1\"...").arg(NameOf(path)));
     const qint32 result = Transfer(path, StartBlock(t_update_file::fpga, 0, shadow), BlockMapRow(t_update_file::fpga).midiBlockLength);
@@ -423,7 +471,7 @@ bool UploadEngine::UploadScanDriver(const QString& path, bool useShadow)
 {
     services_.AddMessageOnly(QString());
     const bool shadow = useShadow && link_.BoardInfo.HasShadowMem;
-    if (!SizeChecked(t_update_file::scan_driver, path))
+    if (!Checked(t_update_file::scan_driver, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending ScanDriver file \"%1\"...").arg(NameOf(path)));
     if (!UploadBlocks(path, StartBlock(t_update_file::scan_driver, 0, shadow), BlockMapRow(t_update_file::scan_driver).midiBlockLength))
@@ -460,7 +508,7 @@ bool UploadEngine::ShadowVerify(ParamNumber param, int queryMs, int copyMs, bool
 
 bool UploadEngine::UploadWaveset(const QString& path, int k)
 {
-    if (k < 0 || k > BlockMapRow(t_update_file::waveset).maxIndex || !SizeChecked(t_update_file::waveset, path))
+    if (k < 0 || k > BlockMapRow(t_update_file::waveset).maxIndex || !Checked(t_update_file::waveset, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending Wave file \"%1\"...").arg(NameOf(path)));
     return UploadBlocks(path, StartBlock(t_update_file::waveset, k), BlockMapRow(t_update_file::waveset).midiBlockLength);
@@ -468,7 +516,7 @@ bool UploadEngine::UploadWaveset(const QString& path, int k)
 
 bool UploadEngine::UploadTaper(const QString& path, int index)
 {
-    if (index < 0 || index > BlockMapRow(t_update_file::taper).maxIndex || !SizeChecked(t_update_file::taper, path))
+    if (index < 0 || index > BlockMapRow(t_update_file::taper).maxIndex || !Checked(t_update_file::taper, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending Taper file \"%1\"...").arg(NameOf(path)));
     return UploadBlocks(path, StartBlock(t_update_file::taper, index), BlockMapRow(t_update_file::taper).midiBlockLength);
@@ -476,7 +524,7 @@ bool UploadEngine::UploadTaper(const QString& path, int index)
 
 bool UploadEngine::UploadFirCoefficients(const QString& path)
 {
-    if (!SizeChecked(t_update_file::fir, path))
+    if (!Checked(t_update_file::fir, path))
         return false;
     services_.AddMessageOnly(QStringLiteral("Sending FIR COE file \"%1\"...").arg(NameOf(path)));
     return UploadBlocks(path, StartBlock(t_update_file::fir), BlockMapRow(t_update_file::fir).midiBlockLength);
@@ -484,7 +532,7 @@ bool UploadEngine::UploadFirCoefficients(const QString& path)
 
 bool UploadEngine::UploadPresets(const QString& path)
 {
-    if (!SizeChecked(t_update_file::presets, path))
+    if (!Checked(t_update_file::presets, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending Preset file \"%1\"...").arg(NameOf(path)));
     services_.AddMessage(QStringLiteral("File contains %1 presets").arg(QFileInfo(path).size() / kBlock - 1));
@@ -493,7 +541,7 @@ bool UploadEngine::UploadPresets(const QString& path)
 
 bool UploadEngine::UploadCcSet(const QString& path, int k)
 {
-    if (k < 0 || k > BlockMapRow(t_update_file::cc_set).maxIndex || !SizeChecked(t_update_file::cc_set, path))
+    if (k < 0 || k > BlockMapRow(t_update_file::cc_set).maxIndex || !Checked(t_update_file::cc_set, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending CC set file \"%1\"...").arg(NameOf(path)));
     return UploadBlocks(path, StartBlock(t_update_file::cc_set, k), BlockMapRow(t_update_file::cc_set).midiBlockLength);

@@ -4,12 +4,17 @@
 // A transfer returns the 16-bit checksum of what it sent, or -1. Every step reports through the
 // message lines and the log; nothing throws. Long transfers report progress after every block and
 // stop between blocks when a cancel was requested.
+//
+// Sample update files (made for the virtual module, sim/sample_marker.h) go to the virtual module
+// only: before the first one is sent on a connection the engine asks the module who it is, and a
+// module that does not name itself the virtual one gets nothing of the file.
 
 #include "link/link_types.h"
 #include "update/block_map.h"
 #include "update/upload_buffer.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QString>
 
 namespace kj65 {
@@ -36,6 +41,9 @@ public:
     static constexpr int kSendTries = 4;
 
     UploadEngine(Link& link, UpdateServices& services);
+    ~UploadEngine();
+    UploadEngine(const UploadEngine&) = delete;
+    UploadEngine& operator=(const UploadEngine&) = delete;
 
     // Bytes read into the upload buffer; -1 when the file is missing, too large for the buffer
     // or could not be read whole (with a message saying which).
@@ -71,6 +79,15 @@ public:
 
 private:
     enum class t_chunk_result { accepted, failed, stuck, closed };
+    enum class t_module_identity { unknown, virtual_module, other };
+
+    // False (with the message, nothing sent) when the file is a sample file and the module is
+    // not the virtual one. fileEnd is the end of the file, at least its last 32 bytes.
+    bool SampleAllowed(const QString& path, const QByteArray& fileEnd);
+    // Asks the module once per connection whether it is the virtual one.
+    bool IsVirtualModule();
+    // The file-size and sample-file checks of the single-file operations.
+    bool Checked(t_update_file kind, const QString& path);
 
     // The open link's transfer; -1 without a link.
     qint32 Transfer(const QString& path, int startBlock, int blockLength);
@@ -94,6 +111,8 @@ private:
     UploadBuffer buffer_;
     t_transfer_report report_;
     QElapsedTimer clock_;  // since the transfer started, for the rate
+    t_module_identity identity_ = t_module_identity::unknown;  // forgotten when the link closes or opens
+    QMetaObject::Connection linkWatch_;
 };
 
 }  // namespace kj65

@@ -62,3 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// With the virtual module the update core reads update files and scripts from the demo folder
+// beside updates/, in either layout; the other folders do not move.
+TEST(FolderRecord, VirtualModuleTakesUpdatesAndScriptsFromTheDemoFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/share/kj65/editor_files")));
+    const QString userData = root.filePath(QStringLiteral("data"));
+    for (const char* program : {"kit", "usr/bin"}) {
+        SCOPED_TRACE(program);
+        const QString dir = root.filePath(QString::fromLatin1(program));
+        const t_FolderRecord plain = ResolveFolders(dir, userData);
+        const t_FolderRecord demo = ResolveFolders(dir, userData, true);
+        EXPECT_FALSE(plain.demo);
+        EXPECT_TRUE(demo.demo);
+        EXPECT_TRUE(plain.updates.endsWith(QStringLiteral("/updates/")));
+        EXPECT_EQ(demo.updates, plain.updates.chopped(8) + QStringLiteral("demo_updates/"));
+        EXPECT_EQ(demo.scripts, demo.updates);
+        EXPECT_EQ(demo.editor_files, plain.editor_files);
+        EXPECT_EQ(demo.user, plain.user);
+        EXPECT_EQ(demo.dream_app, plain.dream_app);
+    }
+}

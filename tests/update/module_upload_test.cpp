@@ -1,61 +1,13 @@
 // Uploads into the in-process virtual module over both links: what lands in its flash, and what
 // the engine makes of each fault the module can show.
-#include "link/ftdi_transport.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
-#include "sim/sysex_inprocess.h"
-#include "update_fakes_fixture.h"
+#include "module_rig_fixture.h"
+#include "sim/sample_files.h"
+#include "sim/sample_marker.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace kj65::test {
 namespace {
-
-// A host connected to a fresh virtual module over one link.
-struct ModuleRig {
-    explicit ModuleRig(bool overMidi) : midiLink(overMidi)
-    {
-        if (midiLink)
-            link.SetTransports(nullptr, &midi);
-        else
-            link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = !midiLink;
-        link.Connect(true);
-        QObject::connect(&services, &UpdateServices::messageAdded, [this](const QString& m) { messages << m; });
-    }
-    QByteArray Flash(int block, int size) const
-    {
-        return module.Flash().mid(qsizetype(block) * VirtualModule::kFlashBlockSize, size);
-    }
-    void SetFault(ModuleFault fault)
-    {
-        serial.SetFault(fault);
-        pair.SysEx().SetFault(fault);
-    }
-    QString File(const QString& name, qint64 size, int seed = 3)
-    {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(Pattern(size, seed));
-        return f.fileName();
-    }
-
-    bool midiLink;
-    QTemporaryDir dir;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    FtdiTransport ftdi{ctx, {&source}};
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
-    UpdateServices services{ctx.log};
-    UploadEngine engine{link, services};
-    QStringList messages;
-};
 
 class ModuleUpload : public ::testing::TestWithParam<bool> {};
 
@@ -77,47 +29,85 @@ TEST_P(ModuleUpload, FilesLandInTheirBlocks)
     EXPECT_TRUE(rig.messages.contains("Done."));
 }
 
-// Whether the upload succeeds; skip: not run over that link.
-enum Expect { fails, succeeds, skip };
+TEST_P(ModuleUpload, TheVirtualModuleTakesSampleFiles)
+{
+    ModuleRig rig(GetParam());
+    ASSERT_TRUE(rig.link.IsConnected());
+    QByteArray taper;
+    for (const sample_files::SampleFile& f : sample_files::MakeSampleFiles())
+        if (f.name == "taper3.dat")
+            taper = f.bytes;
+    ASSERT_TRUE(IsSampleUpdateFile(taper));
+    QFile file(rig.dir.filePath("taper3.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(taper);
+    file.close();
+    ASSERT_TRUE(rig.engine.UploadTaper(file.fileName(), 2)) << rig.messages.join('\n').toStdString();
+    EXPECT_EQ(rig.Flash(957, 4096), taper);
+}
+
+// How an upload ends over one link: it succeeds (the fault touches only what the module sends
+// on its own or in block reads), it fails with its message, or the row is not run over that link.
+struct Expect {
+    enum { succeeds, fails, skip } outcome;
+    const char* message = nullptr;  // the failure's own line, before "ERROR: Transfer failed!"
+};
+constexpr Expect kSucceeds{Expect::succeeds};
+constexpr Expect kSkip{Expect::skip};
+Expect Fails(const char* message) { return {Expect::fails, message}; }
 
 struct FaultCase {
     ModuleFault fault;
     Expect overSerial;
     Expect overMidi;
+    bool presets = false;  // a preset file (17 chunks over MIDI) in place of taper2.dat (128)
 };
 
 TEST_P(ModuleUpload, FaultsOfTheModule)
 {
     const bool overMidi = GetParam();
+    const Expect serialBroken = Fails("ERROR: FTDI Communication failed");
+    const Expect noSync = Fails("ERROR: Sync failed - cancelled!");
+    const Expect midiStuck = Fails("ERROR: MIDI SysEx stuck.");
     const FaultCase cases[] = {
-        {ModuleFault::silence, fails, fails},
-        {ModuleFault::err, fails, succeeds},  // over MIDI data travel in frames, not command lines
-        {ModuleFault::nak, fails, fails},
-        {ModuleFault::bad_sum, succeeds, succeeds},
-        {ModuleFault::stall, succeeds, succeeds},
-        {ModuleFault::disconnect, succeeds, succeeds},
-        {ModuleFault::late, succeeds, succeeds},
-        {ModuleFault::silent_after_connect, fails, fails},
+        {ModuleFault::silence, noSync, midiStuck},
+        {ModuleFault::err, serialBroken, kSucceeds},  // over MIDI data travel in frames, not command lines
+        {ModuleFault::nak, serialBroken, Fails("ERROR: MIDI Communication failed")},
+        {ModuleFault::bad_sum, kSucceeds, kSucceeds},
+        {ModuleFault::stall, kSucceeds, kSucceeds},
+        {ModuleFault::disconnect, kSucceeds, kSucceeds},
+        {ModuleFault::late, kSucceeds, kSucceeds},
+        {ModuleFault::silent_after_connect, serialBroken, midiStuck},
         // Over MIDI every damaged status frame costs a time-out and a ping before the chunk is
-        // sent again: correct but slow, so these two run over the serial link only.
-        {ModuleFault::drop, succeeds, skip},
-        {ModuleFault::garbage, succeeds, skip},
-        {ModuleFault::chatty, fails, succeeds},  // the serial line never goes quiet for the sync
-        {ModuleFault::unplug, succeeds, succeeds},
+        // sent again: correct but slow, so MIDI sends a one-block preset file of 17 chunks.
+        {ModuleFault::drop, kSucceeds, kSkip},
+        {ModuleFault::drop, kSkip, kSucceeds, true},
+        {ModuleFault::garbage, kSucceeds, kSkip},
+        {ModuleFault::garbage, kSkip, kSucceeds, true},
+        {ModuleFault::chatty, serialBroken, kSucceeds},  // chatter takes the place of the serial ACK
+        {ModuleFault::unplug, kSucceeds, kSucceeds},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(FaultName(c.fault).toStdString());
         const Expect expect = overMidi ? c.overMidi : c.overSerial;
-        if (expect == skip)
+        if (expect.outcome == Expect::skip)
             continue;
         ModuleRig rig(overMidi);
         ASSERT_TRUE(rig.link.IsConnected());
         rig.SetFault(c.fault);
-        const bool expected = expect == succeeds;
-        const bool ok = rig.engine.UploadTaper(rig.File("taper2.dat", 4096), 1);
-        EXPECT_EQ(ok, expected) << rig.messages.join('\n').toStdString();
-        EXPECT_EQ(rig.messages.contains("Done."), ok);
-        EXPECT_EQ(rig.Flash(956, 4096) == Pattern(4096, 3), ok);  // flash holds the file only when reported so
+        const QString path = rig.File(c.presets ? "presets.dat" : "taper2.dat", 4096);
+        const bool ok = c.presets ? rig.engine.UploadPresets(path) : rig.engine.UploadTaper(path, 1);
+        const int stored = c.presets && overMidi ? 512 : 4096;
+        const std::string said = rig.messages.join('\n').toStdString();
+        EXPECT_EQ(ok, expect.outcome == Expect::succeeds) << said;
+        EXPECT_EQ(rig.messages.contains("Done."), ok) << said;
+        if (!ok) {
+            EXPECT_EQ(rig.services.UploadRecord.LastChecksum, -1);
+            EXPECT_TRUE(rig.messages.contains(expect.message)) << said;
+            EXPECT_TRUE(rig.messages.contains("ERROR: Transfer failed!")) << said;
+        }
+        // The file is in flash only when reported so.
+        EXPECT_EQ(rig.Flash(c.presets ? 800 : 956, stored) == Pattern(4096, 3).left(stored), ok);
         EXPECT_FALSE(rig.services.IsBusy());
     }
 }

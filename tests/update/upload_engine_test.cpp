@@ -1,4 +1,5 @@
 // The upload engine against transports that record what was sent and answer as told.
+#include "sim/sample_marker.h"
 #include "update_fakes_fixture.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,84 @@ TEST(UpdateEngine, FirmwareOfTheWrongSizeSendsNothingNotEvenFinalizedOff)
         EXPECT_EQ(rig.services.UploadRecord.FirmwareChecksum, -1);
         EXPECT_FALSE(rig.services.UploadRecord.FirmwareUploaded);
     }
+}
+
+// A file that ends with the sample marker, as kj65-make-samples writes them.
+QString SampleFile(UpdateRig& rig, const QString& name, qint64 size)
+{
+    QByteArray bytes = Pattern(size, 5);
+    bytes.replace(size - sample_marker::kTrailerSize, sample_marker::kTrailerSize, sample_marker::Trailer("5.640"));
+    QFile f(rig.Path(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+// A module that does not name itself the virtual one gets no byte of a sample file, whatever it
+// answers to the question, over either link and through every way into the engine.
+TEST(UpdateEngine, SampleFilesNeverReachAModuleThatIsNotTheVirtualOne)
+{
+    struct Case {
+        const char* name;
+        const char* reply;  // nullptr: no answer at all
+    };
+    const Case answers[] = {{"ERR", "SIM? ERR syntax"}, {"other text", "OK"}, {"silent", nullptr}};
+    for (bool overMidi : {false, true}) {
+        for (const Case& c : answers) {
+            SCOPED_TRACE(std::string(overMidi ? "MIDI, " : "serial, ") + c.name);
+            UpdateRig rig;
+            if (c.reply) {
+                rig.ftdi.replies["SIM?"] = c.reply;
+                rig.midi.replies["SIM?"] = c.reply;
+            } else {
+                rig.ftdi.silentLines << "SIM?";
+                rig.midi.silentLines << "SIM?";
+            }
+            overMidi ? rig.UseMidi() : rig.UseFtdi();
+            rig.services.UploadRecord.FirmwareChecksum = 77;
+            EXPECT_FALSE(rig.engine.UploadFirmware(SampleFile(rig, "firmware.bin", 131072)));
+            EXPECT_FALSE(rig.engine.UploadTaper(SampleFile(rig, "taper1.dat", 4096), 0));
+            EXPECT_FALSE(rig.engine.UploadBlocks(rig.Path("taper1.dat"), 955, 4096));
+            EXPECT_EQ(rig.engine.UploadMidi(rig.Path("taper1.dat"), 955, 4096), -1);
+            EXPECT_EQ(rig.engine.UploadFtdi(rig.Path("taper1.dat"), 955), -1);
+
+            // Only the question went out: no block, no chunk, not even "FIN=0" after the firmware.
+            for (const QString& line : overMidi ? rig.midi.commands : rig.ftdi.lines)
+                EXPECT_EQ(line, "SIM?");
+            EXPECT_TRUE(rig.ftdi.blocks.isEmpty());
+            EXPECT_TRUE(rig.midi.chunks.isEmpty());
+            EXPECT_TRUE(rig.midi.writes.isEmpty());
+            EXPECT_TRUE(rig.messages.contains("ERROR: firmware.bin is a sample file for the virtual module only, nothing sent."));
+            EXPECT_TRUE(rig.Log().contains("### ERROR: taper1.dat is a sample file for the virtual module only, nothing sent. ###"));
+            EXPECT_FALSE(rig.messages.contains("Done."));
+            EXPECT_FALSE(rig.services.UploadRecord.FirmwareUploaded);
+            EXPECT_EQ(rig.services.UploadRecord.FirmwareChecksum, -1);
+            EXPECT_FALSE(rig.services.IsBusy());
+        }
+    }
+}
+
+// The module is asked once per connection; a file without the marker asks nothing.
+TEST(UpdateEngine, TheModuleIsAskedOncePerConnectionAndOnlyForSampleFiles)
+{
+    UpdateRig rig;
+    rig.ftdi.replies["SIM?"] = "KJ65-SIM virtual KJ6.5 module";
+    ASSERT_TRUE(rig.ConnectFtdi());
+    const auto asked = [&] { return rig.ftdi.lines.count("SIM?"); };
+    EXPECT_TRUE(rig.engine.UploadTaper(rig.File("taper2.dat", 4096), 1));
+    EXPECT_EQ(asked(), 0);
+    EXPECT_TRUE(rig.engine.UploadTaper(SampleFile(rig, "taper1.dat", 4096), 0));
+    EXPECT_TRUE(rig.engine.UploadTaper(SampleFile(rig, "taper3.dat", 4096), 2));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(rig.ftdi.blocks.size(), 3);
+
+    // Another connection may be another module: it answers like a real one now.
+    rig.link.Disconnect();
+    rig.ftdi.replies["SIM?"] = "ERR";
+    ASSERT_TRUE(rig.ConnectFtdi());
+    EXPECT_FALSE(rig.engine.UploadTaper(rig.Path("taper1.dat"), 0));
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(rig.ftdi.blocks.size(), 3);
 }
 
 TEST(UpdateEngine, FirmwareSetsTheRecordAndClearsFinalizedEvenWhenItFails)

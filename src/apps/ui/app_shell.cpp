@@ -42,7 +42,7 @@ AppShell::AppShell(ProgramKind kind, QSettings& settings, const ProgramOptions& 
     : kind_(kind),
       options_(options),
       settings_(settings),
-      folders_(ProgramFolders()),  // complete before the first window reads a file
+      folders_(ProgramFolders(options.virtualModule)),  // complete before the first window reads a file
       assembly_(options.virtualModule),
       services_(assembly_.Context().log)
 {

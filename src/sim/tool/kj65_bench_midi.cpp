@@ -1,12 +1,20 @@
 // kj65-bench-midi: how fast the MIDI link runs against the in-process virtual module, without a
 // wire model and with a MIDI cable's (31250 baud, 1 ms latency): exchanges per second, the EEPROM
-// read time, and the CPU the host uses while it waits on a silent module.
+// read time, and the CPU the host uses while it waits on a silent module. Then uploads: over the
+// cable an EEPROM file (with --full also the firmware, about 80 s) beside the line-rate ideal and
+// the CPU used while waiting for the module's answers; at memory speed the CPU time of an FPGA
+// image upload.
 #include "link/link.h"
 #include "link/midi_sysex_transport.h"
+#include "link/sysex_codec.h"
 #include "sim/sysex_inprocess.h"
+#include "update/update_services.h"
+#include "update/upload_engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
@@ -32,10 +40,107 @@ struct Bench {
     LinkContext ctx;
     MidiSysExTransport midi{ctx, pair.Backend()};
     Link link{ctx};
+    UpdateServices services{ctx.log};
+    UploadEngine engine{link, services};
 };
 
 // CPU time of the whole process (all threads), seconds.
 double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+// An update file of size bytes that looks like data (not a sample file: the module is not asked
+// who it is).
+QString WriteFile(const QTemporaryDir& dir, const char* name, int size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 x = 12345;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return f.fileName();
+}
+
+struct UploadCase {
+    const char* title;
+    const char* file;
+    int size;
+    int startBlock;
+};
+constexpr UploadCase kEeprom{"EEPROM (4096 bytes)", "eeprom.bin", 4096, 953};
+constexpr UploadCase kFirmware{"firmware (131072 bytes)", "firmware.bin", 131072, 992};
+constexpr UploadCase kFpga{"FPGA image (800000 bytes)", "kj6_main.bin", 800000, 0};
+
+// The least time the protocol needs on this wire: every 32-byte chunk frame and the status frame
+// that answers it, every write-block frame and its answer, at line rate, one round trip each.
+double MidiUploadIdealMs(const WireSettings& wire, int size)
+{
+    const double byteMs = wire.ByteTimeUs() / 1000.0;
+    const double roundTripMs = 2.0 * wire.latencyMs;
+    const int blocks = (size + 4095) / 4096;
+    const int status = int(sysex::StatusFrame(0).size());
+    const int chunkFrame = int(sysex::DataChunkFrame(0, QByteArray(32, '\0')).size());
+    const int writeFrame = int(sysex::WriteBlockFrame(0, 4096).size());
+    const double perChunk = (chunkFrame + status) * byteMs + roundTripMs;
+    const double perBlock = (writeFrame + status) * byteMs + roundTripMs;
+    return blocks * (128 * perChunk + perBlock);
+}
+
+struct UploadRun {
+    bool ok = false;
+    double ms = 0;
+    double cpuSeconds = 0;
+};
+
+UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
+{
+    const QString path = WriteFile(dir, c.file, c.size);
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = CpuSeconds();
+    UploadRun run;
+    run.ok = b.engine.UploadMidi(path, c.startBlock, 4096) >= 0;
+    run.cpuSeconds = CpuSeconds() - cpu0;
+    run.ms = double(t.nsecsElapsed()) / 1e6;
+    return run;
+}
+
+bool Uploads(bool full)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const WireSettings cable{SysExModule::kMidiBaud, 1};
+    bool ok = true;
+    {
+        Bench b(cable);
+        if (!b.link.IsConnected())
+            return false;
+        QList<UploadCase> cases{kEeprom};
+        if (full)
+            cases << kFirmware;
+        std::printf("\nuploads over the MIDI cable (31250 baud, 1 ms), time against the ideal:\n");
+        for (const UploadCase& c : cases) {
+            const UploadRun r = Upload(b, dir, c);
+            const double ideal = MidiUploadIdealMs(cable, c.size);
+            std::printf("  %-26s %9.1f ms   ideal %9.1f ms   %5.1f%% of ideal   CPU %4.1f%% while waiting  %s\n",
+                        c.title, r.ms, ideal, 100.0 * r.ms / ideal, 100.0 * r.cpuSeconds / (r.ms / 1000.0),
+                        r.ok ? "ok" : "FAILED");
+            ok = ok && r.ok;
+        }
+        if (!full)
+            std::printf("  (--full adds the firmware, about 80 s)\n");
+    }
+    Bench b(WireSettings{});
+    if (!b.link.IsConnected())
+        return false;
+    const UploadRun r = Upload(b, dir, kFpga);
+    std::printf("at memory speed: FPGA image upload (800000 bytes) %.1f ms, CPU %.2f s (goal: under 3 s)  %s\n", r.ms,
+                r.cpuSeconds, r.ok ? "ok" : "FAILED");
+    return ok && r.ok;
+}
 
 bool Run(const char* title, const WireSettings& wire)
 {
@@ -78,6 +183,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("%-34s %10s %14s %20s\n", "wire model", "queries/s", "EEPROM read ms", "CPU % waiting silent");
+    const bool full = QCoreApplication::arguments().contains(QStringLiteral("--full"));
     const bool ok = Run("none (memory speed)", {}) && Run("MIDI cable: 31250 baud, 1 ms", {SysExModule::kMidiBaud, 1});
-    return ok ? 0 : 1;
+    const bool uploaded = Uploads(full);
+    return ok && uploaded ? 0 : 1;
 }

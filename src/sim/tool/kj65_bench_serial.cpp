@@ -1,12 +1,19 @@
 // kj65-bench-serial: how fast the serial link runs against the in-process virtual module.
-// With the wire model at 57600 baud and 1 ms latency it times an EEPROM read and 1000 queries
-// beside the line-rate ideal; without it, exchanges per second and CPU time per exchange.
+// With the wire model at 57600 baud and 1 ms latency it times an EEPROM read, 1000 queries and
+// uploads of an EEPROM and a firmware file (and with --full the FPGA image, about three minutes)
+// beside the line-rate ideal, with the CPU the host used meanwhile; without it, exchanges per
+// second, CPU time per exchange and the CPU time of an FPGA upload.
 #include "link/ftdi_transport.h"
+#include "link/ftdi_wire.h"
 #include "link/link.h"
 #include "sim/module_pipe.h"
+#include "update/update_services.h"
+#include "update/upload_engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
@@ -32,11 +39,114 @@ struct Bench {
     ModuleSerialSource source;
     FtdiTransport ftdi;
     Link link;
+    UpdateServices services{ctx.log};
+    UploadEngine engine{link, services};
 };
 
 double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-int WireModelRun()
+// An update file of size bytes that looks like data (not a sample file: the module is not asked
+// who it is).
+QString WriteFile(const QTemporaryDir& dir, const char* name, int size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 x = 12345;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return f.fileName();
+}
+
+struct UploadCase {
+    const char* title;
+    const char* file;
+    int size;
+    int startBlock;
+};
+constexpr UploadCase kEeprom{"EEPROM (4096 bytes)", "eeprom.bin", 4096, 953};
+constexpr UploadCase kFirmware{"firmware (131072 bytes)", "firmware.bin", 131072, 992};
+constexpr UploadCase kFpga{"FPGA image (800000 bytes)", "kj6_main.bin", 800000, 0};
+
+// The least time the protocol needs on this wire for a file of size bytes, per 4096-byte block:
+// "RCB=1" and the module's ACK after the 20 ms the host waits, the block frame (4 bytes and the
+// data) stopping for an ACK after the first byte of every 128, the closing prompt, then
+// "WFB=<n>" and its reply. Every byte at line rate, one round trip per wait.
+double SerialUploadIdealMs(const WireSettings& wire, int size, int startBlock)
+{
+    const double byteMs = wire.ByteTimeUs() / 1000.0;
+    const double roundTripMs = 2.0 * wire.latencyMs;
+    const int blocks = (size + 4095) / 4096;
+    double ms = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const int storeLine = int(QByteArray::number(startBlock + b).size()) + 5;  // "WFB=<n>" CR
+        const int acks = 4096 / wire::kAckInterval;
+        const double hostBytes = 6 + 4 + 4096 + storeLine;
+        const double moduleBytes = 1 + acks + 1 + 5;  // ACK, group ACKs, ">", "OK" CR LF ">"
+        ms += (hostBytes + moduleBytes) * byteMs + (1 + acks + 1 + 1) * roundTripMs + 20;
+    }
+    return ms;
+}
+
+struct UploadRun {
+    bool ok = false;
+    double ms = 0;
+    double cpuSeconds = 0;
+};
+
+UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
+{
+    const QString path = WriteFile(dir, c.file, c.size);
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = CpuSeconds();
+    UploadRun run;
+    run.ok = b.engine.UploadFtdi(path, c.startBlock) >= 0;
+    run.cpuSeconds = CpuSeconds() - cpu0;
+    run.ms = t.nsecsElapsed() / 1e6;
+    return run;
+}
+
+bool WireModelUploads(const WireSettings& wire, bool full)
+{
+    Bench b(wire);
+    QTemporaryDir dir;
+    if (!b.link.IsConnected() || !dir.isValid())
+        return false;
+    QList<UploadCase> cases{kEeprom, kFirmware};
+    if (full)
+        cases << kFpga;
+    bool ok = true;
+    std::printf("  uploads (time against the ideal; goal: at most 110%%):\n");
+    for (const UploadCase& c : cases) {
+        const UploadRun r = Upload(b, dir, c);
+        const double ideal = SerialUploadIdealMs(wire, c.size, c.startBlock);
+        std::printf("    %-26s %9.1f ms   ideal %9.1f ms   %5.1f%% of ideal   CPU %4.1f%% while waiting  %s\n",
+                    c.title, r.ms, ideal, 100.0 * r.ms / ideal, 100.0 * r.cpuSeconds / (r.ms / 1000.0),
+                    r.ok ? "ok" : "FAILED");
+        ok = ok && r.ok;
+    }
+    if (!full)
+        std::printf("    (--full adds the FPGA image, about three minutes)\n");
+    return ok;
+}
+
+bool FreeRunFpgaUpload()
+{
+    Bench b(WireSettings{});
+    QTemporaryDir dir;
+    if (!b.link.IsConnected() || !dir.isValid())
+        return false;
+    const UploadRun r = Upload(b, dir, kFpga);
+    std::printf("  FPGA image upload (800000 bytes): %.1f ms, CPU %.2f s (goal: under 3 s)  %s\n", r.ms, r.cpuSeconds,
+                r.ok ? "ok" : "FAILED");
+    return r.ok;
+}
+
+int WireModelRun(bool full)
 {
     const WireSettings wire{57600, 1};
     Bench b(wire);
@@ -69,7 +179,8 @@ int WireModelRun()
                 eepromMs, eepromIdealMs, 100.0 * eepromIdealMs / eepromMs, ok ? "ok" : "FAILED");
     std::printf("  %d queries:                     %8.1f ms   ideal %8.1f ms   %5.1f%% of ideal  %d answered\n",
                 kQueries, queriesMs, queriesIdealMs, 100.0 * queriesIdealMs / queriesMs, answered);
-    return ok && answered == kQueries ? 0 : 1;
+    const bool uploaded = WireModelUploads(wire, full);
+    return ok && answered == kQueries && uploaded ? 0 : 1;
 }
 
 int FreeRun()
@@ -91,7 +202,8 @@ int FreeRun()
     std::printf("  %d queries: %.0f exchanges/s, %.2f us CPU per exchange\n", kFreeRunExchanges,
                 kFreeRunExchanges / seconds, cpu / kFreeRunExchanges * 1e6);
     std::printf("  EEPROM read: %.2f ms %s\n", eepromMs, ok ? "ok" : "FAILED");
-    return ok && answered == kFreeRunExchanges ? 0 : 1;
+    const bool uploaded = FreeRunFpgaUpload();
+    return ok && answered == kFreeRunExchanges && uploaded ? 0 : 1;
 }
 
 }  // namespace
@@ -99,7 +211,8 @@ int FreeRun()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int a = WireModelRun();
+    const bool full = QCoreApplication::arguments().contains(QStringLiteral("--full"));
+    const int a = WireModelRun(full);
     const int b = FreeRun();
     return a | b;
 }
