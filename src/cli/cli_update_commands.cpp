@@ -157,7 +157,8 @@ int RunRunScript(Session& s, const QStringList& args)
         s.Err() << "kj65: no script " << script << '\n';
         return kLinkFailed;
     }
-    const QString updates = o.updatesFolder.isEmpty() ? ProgramFolders().updates : o.updatesFolder;
+    // The virtual module takes its update files from the demo folder, never from the real ones.
+    const QString updates = o.updatesFolder.isEmpty() ? ProgramFolders(o.virtualModule).updates : o.updatesFolder;
     if (!QFileInfo(updates).isDir()) {
         s.Err() << "kj65: no updates folder " << updates << '\n';
         return kLinkFailed;
