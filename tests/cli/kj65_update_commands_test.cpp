@@ -255,15 +255,21 @@ TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
 TEST_F(Kj65UpdateCommandTest, SaveIniWritesTheVirtualModulesValues)
 {
     const VirtualModule module;
-    const QString ini = Path("all.ini");
-    const Kj65Run run = Expect({"--virtual-module", "save-ini", "-o", ini}, 0);
-    const QStringList lines = QString::fromLatin1(ReadFile(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_GT(lines.size(), 100) << Describe({"save-ini"}, run);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("/ Defaults Setup File, Date: "))) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("WEN=1"));
-    EXPECT_EQ(lines.last(), QStringLiteral("WEN=0"));
-    for (int n : {1000, 1002, 1010})
-        EXPECT_TRUE(lines.contains(QStringLiteral("%1=%2").arg(n).arg(module.Value(n)))) << n;
+    // Over the serial side, and over the MIDI pair: the same values either way.
+    for (const QStringList& link : {QStringList{"--virtual-module"},
+                                    QStringList{"--virtual-module", "--midi", "Virtual Module MIDI"}}) {
+        SCOPED_TRACE(link.join(' ').toStdString());
+        const QString ini = Path("all.ini");
+        QFile::remove(ini);
+        const Kj65Run run = Expect(link + QStringList{"save-ini", "-o", ini}, 0);
+        const QStringList lines = QString::fromLatin1(ReadFile(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 100) << Describe({"save-ini"}, run);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("/ Defaults Setup File, Date: "))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("WEN=1"));
+        EXPECT_EQ(lines.last(), QStringLiteral("WEN=0"));
+        for (int n : {1000, 1002, 1010})
+            EXPECT_TRUE(lines.contains(QStringLiteral("%1=%2").arg(n).arg(module.Value(n)))) << n;
+    }
 }
 
 TEST_F(Kj65UpdateCommandTest, SavedGroupRestoresTheModulesValuesAsAScript)
