@@ -187,6 +187,17 @@ TEST(Kj65Faults, ExitStatusFollowsWhatTheModuleDid)
     }
 }
 
+TEST_P(Kj65CommandTest, SaveIniWritesWhatTheModuleHolds)
+{
+    const QString ini = Output("values.ini");
+    const Kj65Run run = Run({QStringLiteral("save-ini"), QStringLiteral("-o"), ini});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    const QStringList lines = QString::fromLatin1(ReadFile(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("1010=%1").arg(module_.Value(1010)))) << Last(run);
+    EXPECT_EQ(lines.value(1), QStringLiteral("WEN=1"));
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("WEN=0"));
+}
+
 TEST_P(Kj65CommandTest, SendPrintsTheReply)
 {
     const Kj65Run run = Run({QStringLiteral("send"), QStringLiteral("254?")});
