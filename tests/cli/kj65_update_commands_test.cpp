@@ -250,6 +250,29 @@ TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
     EXPECT_TRUE(run.err.contains(QStringLiteral("Failed at command FROBNICATE"))) << run.err.toStdString();
 }
 
+// A full update as a user runs it: kj65-sim on a pseudo-terminal, the demo files and their
+// script; afterwards the module runs the new versions and its flash holds the files.
+TEST_F(Kj65UpdateCommandTest, FullUpdateOfKj65SimByItsScript)
+{
+    const QString demo = QStringLiteral(KJ65_BIN_DIR "/demo_updates");
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({QStringLiteral("--boot-ms"), QStringLiteral("0")})) << sim.Problem().toStdString();
+    const QStringList link{QStringLiteral("--serial"), sim.DevicePath()};
+    const Kj65Run run =
+        Expect(link + QStringList{"run-script", demo + "/update_script.ini", "--updates", demo, "--yes"}, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("FW: 5.640 KJ6.5 firmware"))) << Describe({"run-script"}, run);
+
+    const struct {
+        const char* file;
+        int block;
+    } placed[] = {{"kj6_main.bin", 0}, {"ccset0.dat", 928}, {"eeprom.bin", 953}};
+    for (const auto& p : placed) {
+        SCOPED_TRACE(p.file);
+        Expect(link + QStringList{"read-block", QString::number(p.block), "-o", Path("block.bin")}, 0);
+        EXPECT_EQ(ReadFile(Path("block.bin")), ReadFile(demo + QLatin1Char('/') + QLatin1String(p.file)).left(512));
+    }
+}
+
 // ---- INI value files --------------------------------------------------------------------------
 
 TEST_F(Kj65UpdateCommandTest, SaveIniWritesTheVirtualModulesValues)
