@@ -10,18 +10,18 @@
 #include "sim/sysex_inprocess.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
+#include "sim/tool/bench_uploads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 using namespace kj65;
+using namespace kj65::bench;
 
 constexpr ParamNumber kQueried = 1080;
 constexpr int kExchangeSeconds = 2;
@@ -44,34 +44,6 @@ struct Bench {
     UploadEngine engine{link, services};
 };
 
-// CPU time of the whole process (all threads), seconds.
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-// An update file of size bytes that looks like data (not a sample file: the module is not asked
-// who it is).
-QString WriteFile(const QTemporaryDir& dir, const char* name, int size)
-{
-    QByteArray bytes(size, '\0');
-    quint32 x = 12345;
-    for (char& c : bytes) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    QFile f(dir.filePath(QString::fromLatin1(name)));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return f.fileName();
-}
-
-struct UploadCase {
-    const char* title;
-    const char* file;
-    int size;
-    int startBlock;
-};
-constexpr UploadCase kEeprom{"EEPROM (4096 bytes)", "eeprom.bin", 4096, 953};
-constexpr UploadCase kFirmware{"firmware (131072 bytes)", "firmware.bin", 131072, 992};
-constexpr UploadCase kFpga{"FPGA image (800000 bytes)", "kj6_main.bin", 800000, 0};
 
 // The least time the protocol needs on this wire: every 32-byte chunk frame and the status frame
 // that answers it, every write-block frame and its answer, at line rate, one round trip each.
@@ -88,23 +60,9 @@ double MidiUploadIdealMs(const WireSettings& wire, int size)
     return blocks * (128 * perChunk + perBlock);
 }
 
-struct UploadRun {
-    bool ok = false;
-    double ms = 0;
-    double cpuSeconds = 0;
-};
-
 UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
 {
-    const QString path = WriteFile(dir, c.file, c.size);
-    QElapsedTimer t;
-    t.start();
-    const double cpu0 = CpuSeconds();
-    UploadRun run;
-    run.ok = b.engine.UploadMidi(path, c.startBlock, 4096) >= 0;
-    run.cpuSeconds = CpuSeconds() - cpu0;
-    run.ms = double(t.nsecsElapsed()) / 1e6;
-    return run;
+    return TimeUpload(dir, c, [&](const QString& path) { return b.engine.UploadMidi(path, c.startBlock, 4096); });
 }
 
 bool Uploads(bool full)

@@ -9,18 +9,18 @@
 #include "sim/module_pipe.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
+#include "sim/tool/bench_uploads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 using namespace kj65;
+using namespace kj65::bench;
 
 constexpr int kQueries = 1000;
 constexpr int kFreeRunExchanges = 20000;
@@ -43,33 +43,6 @@ struct Bench {
     UploadEngine engine{link, services};
 };
 
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-// An update file of size bytes that looks like data (not a sample file: the module is not asked
-// who it is).
-QString WriteFile(const QTemporaryDir& dir, const char* name, int size)
-{
-    QByteArray bytes(size, '\0');
-    quint32 x = 12345;
-    for (char& c : bytes) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    QFile f(dir.filePath(QString::fromLatin1(name)));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return f.fileName();
-}
-
-struct UploadCase {
-    const char* title;
-    const char* file;
-    int size;
-    int startBlock;
-};
-constexpr UploadCase kEeprom{"EEPROM (4096 bytes)", "eeprom.bin", 4096, 953};
-constexpr UploadCase kFirmware{"firmware (131072 bytes)", "firmware.bin", 131072, 992};
-constexpr UploadCase kFpga{"FPGA image (800000 bytes)", "kj6_main.bin", 800000, 0};
 
 // The least time the protocol needs on this wire for a file of size bytes, per 4096-byte block:
 // "RCB=1" and the module's ACK after the 20 ms the host waits, the block frame (4 bytes and the
@@ -91,23 +64,9 @@ double SerialUploadIdealMs(const WireSettings& wire, int size, int startBlock)
     return ms;
 }
 
-struct UploadRun {
-    bool ok = false;
-    double ms = 0;
-    double cpuSeconds = 0;
-};
-
 UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
 {
-    const QString path = WriteFile(dir, c.file, c.size);
-    QElapsedTimer t;
-    t.start();
-    const double cpu0 = CpuSeconds();
-    UploadRun run;
-    run.ok = b.engine.UploadFtdi(path, c.startBlock) >= 0;
-    run.cpuSeconds = CpuSeconds() - cpu0;
-    run.ms = t.nsecsElapsed() / 1e6;
-    return run;
+    return TimeUpload(dir, c, [&](const QString& path) { return b.engine.UploadFtdi(path, c.startBlock); });
 }
 
 bool WireModelUploads(const WireSettings& wire, bool full)
