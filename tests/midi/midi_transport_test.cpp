@@ -182,8 +182,9 @@ TEST_F(MidiTransportTest, OnlyTheFramesThatAnswerARequestEndItsWait)
         EXPECT_EQ(r.outcome, c.outcome) << c.name << ": " << r.Describe().toStdString();
         EXPECT_EQ(r.reply, QLatin1String(c.reply)) << c.name;
         // A second wait on the same exchange gives the same result.
-        if (c.outcome != Outcome::no_reply)
+        if (c.outcome != Outcome::no_reply) {
             EXPECT_EQ(midi.MidiAwaitAnswer(0, false).outcome, c.outcome) << c.name;
+        }
     }
     EXPECT_EQ(ctx.state.LastReplyText(), QStringLiteral("x"));  // every text frame is still recorded
 }
@@ -278,9 +279,13 @@ TEST_F(MidiTransportTest, LongMessagesArriveInPiecesOf8192Bytes)
     const QByteArray frame = DataFrame(EepromData, QByteArray(7800, char(0x5A)));
     ASSERT_GT(frame.size(), 8192);
     EXPECT_TRUE(FromModule(frame, 1000, [this] { RequestEeprom(); }));
+    // The first piece answers the request; the second is handled on the input thread after it.
+    const QString second = QStringLiteral("* MIDI IN (%1 Bytes SysEx) ").arg(frame.size() - 8192);
+    for (int i = 0; i < 400 && !log.Contains(second); ++i)
+        PumpDelay(5);
     const QStringList lines = log.Lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (8192 Bytes SysEx) ")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (%1 Bytes SysEx) ").arg(frame.size() - 8192)));
+    EXPECT_TRUE(lines.contains(second));
     // The first piece holds 1022 whole groups; the second has no header and is dropped.
     EXPECT_TRUE(lines.contains(QStringLiteral("### WARNING: SysEx data block short: 7154 of 7800 bytes")));
     EXPECT_EQ(ctx.data.At(7153), 0x5A);
