@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes and checks the four description files of the KJ6.5 editor.
+"""Writes and checks the description files of the KJ6.5 editor.
 
     python3 make_description_files.py            write the files beside this script
     python3 make_description_files.py --out DIR  write them into DIR instead
@@ -11,6 +11,7 @@ The files:
     KJ65_DropDowns.kj6     item texts of the drop-down editor
     KJ65_ButtonAssign.kj6  code list of the button-assign editor
     KJ65_AnalogAssign.kj6  code list of the analog-assign editor
+    KJ65_CustomCCfunction.csv  the CC set editor's function rows 1000..1699
 
 They are written as the editor's own "Save Table" writes a table: every cell followed by a
 comma, a cell that holds a blank between double quotes, Windows-1252, CR LF after every line.
@@ -30,6 +31,7 @@ DESC_FILE = "KJ65_EditArrDesc.kj6"
 DROPDOWN_FILE = "KJ65_DropDowns.kj6"
 BUTTON_FILE = "KJ65_ButtonAssign.kj6"
 ANALOG_FILE = "KJ65_AnalogAssign.kj6"
+CC_FILE = "KJ65_CustomCCfunction.csv"
 
 EDIT_PAGE = range(1000, 1512)          # the 512 parameters a preset stores
 SYSTEM_INITS = range(1496, 1512)
@@ -508,6 +510,43 @@ def code_list_rows():
 
 
 # ---------------------------------------------------------------------------------------------
+# The CC set editor's function rows: one row per function 1000..1699, a CC set entry each, in
+# "#" sections for "Go to Entry...". Functions 1000..1511 carry the names of the parameters of
+# the same number; what the others do is not described. The CC set editor's duplicate check
+# stops at the row "1680".
+# ---------------------------------------------------------------------------------------------
+
+CC_FUNCTIONS = range(1000, 1700)
+CC_CHECK_END = 1680
+CC_TITLE = 'Param,"KJ6.5 Function",Channel,CC,min.,max.,"Value Mode","(unnamed)"'
+
+
+def cc_sections():
+    """(title, first, last): the parameter table's sections, the live values and 1512..1699."""
+    sections = [(title, first, last) for title, _key, first, last, _help in SECTIONS]
+    sections.append(("Live values: gating mode, preset and voice numbers", TOP_ROWS[0], TOP_ROWS[1]))
+    sections.append(("1512..1679: not described", 1512, CC_CHECK_END - 1))
+    sections.append(("1680..1699: not described, no duplicate check", CC_CHECK_END, 1699))
+    return sorted(sections, key=lambda s: s[1])
+
+
+def cc_description(num):
+    if num in EDIT_PAGE:
+        return row_for(num).cells[1]
+    if num == CC_CHECK_END:
+        return "Function %d (meaning not described; duplicates are not checked from here on)" % num
+    return "Function %d (meaning not described)" % num
+
+
+def cc_lines():
+    lines = [CC_TITLE]
+    for title, first, last in cc_sections():
+        lines.append('#,"%s",,,,,""' % title)
+        lines.extend('%d,"%s",0,0,0,127,"0"' % (n, cc_description(n)) for n in range(first, last + 1))
+    return lines
+
+
+# ---------------------------------------------------------------------------------------------
 # Writing: the editor's "Save Table" format.
 # ---------------------------------------------------------------------------------------------
 
@@ -528,6 +567,7 @@ def generated_files():
         DROPDOWN_FILE: file_bytes(dropdown_rows()),
         BUTTON_FILE: file_bytes(code_list_rows()),
         ANALOG_FILE: file_bytes(code_list_rows()),
+        CC_FILE: "".join(line + EOL for line in cc_lines()).encode(ENCODING),
     }
 
 
@@ -704,7 +744,7 @@ def check(folder):
         data[name] = path.read_bytes()
         if data[name] != expected:
             problems.append("%s: differs from what this script writes (re-run it)" % name)
-    if len(data) < 4:
+    if len(data) < 5:
         return problems, report
 
     # Every line of every file parses, consuming the whole line; cells are safe to save.
@@ -712,6 +752,8 @@ def check(folder):
     for name, raw in data.items():
         lines = read_lines(raw, name, problems)
         parsed[name] = lines
+        if name == CC_FILE:
+            continue  # its own row format, checked below
         for k, line in enumerate(lines):
             fields = split_fields(line)
             if not fields:
@@ -896,7 +938,38 @@ def check(folder):
                         % (DROPDOWN_FILE, ", ".join(unused)))
     report.append("%s: %d lines, items for %s" % (DROPDOWN_FILE, len(dd_lines),
                                                   ", ".join(sorted(used))))
+    check_cc_rows(parsed[CC_FILE], {as_int(r[0]): r[1] for r in rows[1:] if r[0] != "#"},
+                  problems, report)
     return problems, report
+
+
+def check_cc_rows(lines, descriptions, problems, report):
+    """The CC function rows: every function once and in order, 7 fields a row, unassigned,
+    names as the parameter table's, the row where the duplicate check stops."""
+    title = split_fields(lines[0]) if lines else []
+    if title[:7] != ["Param", "KJ6.5 Function", "Channel", "CC", "min.", "max.", "Value Mode"]:
+        problems.append("%s line 1: not the CC table's title row" % CC_FILE)
+    numbers, headers = [], 0
+    for k, line in enumerate(lines[1:], start=2):
+        fields = split_fields(line)
+        if len(fields) != 7:
+            problems.append("%s line %d: %d fields, 7 expected" % (CC_FILE, k, len(fields)))
+            continue
+        if fields[0] == "#":
+            headers += 1
+            continue
+        num = as_int(fields[0])
+        numbers.append(num)
+        if fields[2:] != ["0", "0", "0", "127", "0"]:
+            problems.append("%s line %d: function %s is assigned" % (CC_FILE, k, fields[0]))
+        if num in descriptions and fields[1] != descriptions[num]:
+            problems.append("%s line %d: %r is not the parameter table's name %r"
+                            % (CC_FILE, k, fields[1], descriptions[num]))
+    if numbers != list(CC_FUNCTIONS):
+        problems.append("%s: the functions are not 1000..1699 once each, in order" % CC_FILE)
+    report.append("%s: %d function rows, %d header rows, duplicate check ends at %s"
+                  % (CC_FILE, len(numbers), headers,
+                     CC_CHECK_END if CC_CHECK_END in numbers else "(missing)"))
 
 
 def main(argv):

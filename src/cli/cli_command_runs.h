@@ -6,11 +6,15 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace kj65::cli {
 
 bool ParseNumber(const QString& text, int& value);
 // The message on standard error; the caller's usage line follows.
 int UsageError(Session& s, const QString& message);
+// Connects, reads, and writes the data buffer's first length bytes to the output file.
+int ReadToFile(Session& s, const std::function<LinkResult(Link&)>& read, int length);
 
 // Update commands (cli_update_commands.cpp).
 int RunChecksum(Session& s, const QStringList& args);
@@ -23,5 +27,13 @@ int RunDspUpdate(Session& s, const QStringList& args);
 // Parameter-table commands (cli_table_commands.cpp).
 int RunSaveIni(Session& s, const QStringList& args);
 int RunTableCheck(Session& s, const QStringList& args);
+
+// CC set commands (cli_cc_commands.cpp).
+int RunReadCcSet(Session& s, const QStringList& args);
+int RunCcConvert(Session& s, const QStringList& args);
+int RunCcSend(Session& s, const QStringList& args);
+extern const char* const kReadCcSetDetails;
+extern const char* const kCcConvertDetails;
+extern const char* const kCcSendDetails;
 
 }  // namespace kj65::cli

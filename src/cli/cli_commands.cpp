@@ -33,6 +33,25 @@ int UsageError(Session& s, const QString& message)
     return kUsage;
 }
 
+int ReadToFile(Session& s, const std::function<LinkResult(Link&)>& read, int length)
+{
+    if (!s.Connect())
+        return kLinkFailed;
+    Link& link = s.GetLink();
+    if (const LinkResult r = read(link); !r) {
+        s.Err() << "kj65: the read failed (" << r.Describe() << "); no file was written\n";
+        return kLinkFailed;
+    }
+    QSaveFile file(s.Options().outputFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(link.Context().data.Read(0, length)) != length ||
+        !file.commit()) {
+        s.Err() << "kj65: cannot write " << s.Options().outputFile << ": " << file.errorString() << '\n';
+        return kLinkFailed;
+    }
+    s.Err() << length << " bytes written to " << s.Options().outputFile << '\n';
+    return kOk;
+}
+
 namespace {
 
 // ---- the commands -------------------------------------------------------------------------------
@@ -170,26 +189,6 @@ int RunSend(Session& s, const QStringList& args)
     return kOk;
 }
 
-// The four reads share everything but the call and the length.
-int ReadToFile(Session& s, const std::function<LinkResult(Link&)>& read, int length)
-{
-    if (!s.Connect())
-        return kLinkFailed;
-    Link& link = s.GetLink();
-    if (const LinkResult r = read(link); !r) {
-        s.Err() << "kj65: the read failed (" << r.Describe() << "); no file was written\n";
-        return kLinkFailed;
-    }
-    QSaveFile file(s.Options().outputFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(link.Context().data.Read(0, length)) != length ||
-        !file.commit()) {
-        s.Err() << "kj65: cannot write " << s.Options().outputFile << ": " << file.errorString() << '\n';
-        return kLinkFailed;
-    }
-    s.Err() << length << " bytes written to " << s.Options().outputFile << '\n';
-    return kOk;
-}
-
 int RunReadBlock(Session& s, const QStringList& args)
 {
     int block = 0;
@@ -206,14 +205,6 @@ int RunReadEeprom(Session& s, const QStringList&)
 int RunReadEditPage(Session& s, const QStringList&)
 {
     return ReadToFile(s, [](Link& l) { return l.Read(t_block_request::edit_pages); }, 512);
-}
-
-int RunReadCcSet(Session& s, const QStringList& args)
-{
-    int set = 0;
-    if (!ParseNumber(args[0], set) || set < 0 || set > 10)
-        return UsageError(s, QStringLiteral("not a CC set number 0..10: %1").arg(args[0]));
-    return ReadToFile(s, [set](Link& l) { return l.ReadCcSet(set); }, 3072);
 }
 
 const char* const kUploadDetails =
@@ -242,7 +233,8 @@ const Command kCommands[] = {
     {"read-block", "N -o FILE", "save data-flash block N (512 bytes)", 1, 1, kOptOutput, true, false, RunReadBlock},
     {"read-eeprom", "-o FILE", "save the EEPROM image (4096 bytes)", 0, 0, kOptOutput, true, false, RunReadEeprom},
     {"read-edit-page", "-o FILE", "save the edit page (512 bytes)", 0, 0, kOptOutput, true, false, RunReadEditPage},
-    {"read-cc-set", "N -o FILE", "save CC set N, 0..10 (3072 bytes)", 1, 1, kOptOutput, true, false, RunReadCcSet},
+    {"read-cc-set", "N -o FILE", "save CC set N, 0..10 (3072 bytes, or a CSV table for FILE.csv)", 1, 1,
+     kOptOutput | kOptRows, true, false, RunReadCcSet, kReadCcSetDetails},
     {"checksum", "FILE", "print the checksum an upload of FILE sends (no module needed)", 1, 1, 0, false, true,
      RunChecksum},
     {"upload", "KIND [K] FILE|DIR", "upload an update file into the module's data flash", 2, 3,
@@ -257,6 +249,10 @@ const Command kCommands[] = {
      0, kOptOutput | kOptTable | kOptGroup, true, false, RunSaveIni},
     {"table-check", "DESC.kj6", "list a description table's sections and problems (no module needed)", 1, 1, 0,
      false, true, RunTableCheck},
+    {"cc-convert", "IN -o OUT [--rows FILE.csv]", "convert a CC set between CSV and DAT (no module needed)", 1, 1,
+     kOptOutput | kOptRows, true, true, RunCcConvert, kCcConvertDetails},
+    {"cc-send", "FILE --store N [--force] | --try-out", "send a CC set (CSV or DAT) and store it or try it out", 1, 1,
+     kOptRows | kOptCcSend, false, false, RunCcSend, kCcSendDetails},
 };
 
 }  // namespace

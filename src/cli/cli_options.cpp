@@ -30,17 +30,21 @@ const OptionSpec kCommandOptions[] = {
     {kOptTool, "--tool", "PATH", "the DSP maker's update tool (default: the saved one, else beside kj65)"},
     {kOptTable, "--table", "DESC.kj6", "the description table (default: the shipped one)"},
     {kOptGroup, "--group", "N", "only the group that holds parameter N"},
+    {kOptRows, "--rows", "FILE.csv", "the CC function rows (default: the shipped KJ65_CustomCCfunction.csv)"},
+    {kOptCcSend, "--store", "N", "store the set as CC set N (9 or 10; 0..8 only with --force)"},
+    {kOptCcSend, "--try-out", "", "put the set in use without storing it"},
+    {kOptCcSend, "--force", "", "allow overwriting a fixed CC set (0..8)"},
 };
 
 // Flags: a value after "=" is refused, as CLI11 would read "--debug=no" as a value.
 const char* const kFlags[] = {"--virtual-module", "--debug", "--help", "--version", "--activate", "--shadow",
-                              "--yes", "--no"};
+                              "--yes", "--no", "--try-out", "--force"};
 
 // What CLI11 fills in, turned into GlobalOptions after the parse.
 struct Raw {
-    std::string serial, midi, log, output, updates, tool, table, group;
+    std::string serial, midi, log, output, updates, tool, table, group, rows, store;
     bool virtualModule = false, debug = false, help = false, version = false;
-    bool activate = false, shadow = false, yes = false, no = false;
+    bool activate = false, shadow = false, yes = false, no = false, tryOut = false, force = false;
     std::vector<std::string> arguments;
 };
 
@@ -67,6 +71,14 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         sub.add_option("--table", raw.table);
     if (mask & kOptGroup)
         sub.add_option("--group", raw.group);
+    if (mask & kOptRows)
+        sub.add_option("--rows", raw.rows);
+    if (mask & kOptCcSend) {
+        CLI::Option* store = sub.add_option("--store", raw.store);
+        CLI::Option* tryOut = sub.add_flag("--try-out", raw.tryOut)->disable_flag_override();
+        store->excludes(tryOut);
+        sub.add_flag("--force", raw.force)->disable_flag_override();
+    }
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -183,6 +195,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& args)
     o.toolPath = Q(raw.tool);
     o.tablePath = Q(raw.table);
     o.group = Q(raw.group);
+    o.rowsFile = Q(raw.rows);
+    o.storeSet = Q(raw.store);
+    o.tryOut = raw.tryOut;
+    o.force = raw.force;
     return parsed;
 }
 

@@ -18,6 +18,8 @@ enum CommandOption : unsigned {
     kOptTool = 1u << 5,      // --tool PATH
     kOptTable = 1u << 6,     // --table DESC.kj6
     kOptGroup = 1u << 7,     // --group N
+    kOptRows = 1u << 8,      // --rows FILE.csv
+    kOptCcSend = 1u << 9,    // --store N, --try-out, --force
 };
 
 enum class Answer { none, yes, no };
@@ -39,6 +41,10 @@ struct GlobalOptions {
     QString toolPath;
     QString tablePath;
     QString group;         // the parameter number after --group, checked by the command
+    QString rowsFile;      // --rows: the CC function rows
+    QString storeSet;      // --store: the CC set number, checked by the command
+    bool tryOut = false;
+    bool force = false;
 };
 
 struct ParsedCommandLine {

@@ -147,6 +147,10 @@ void SysExModule::Handle(const QByteArray& message)
 {
     if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence || module_.Booting())
         return;
+    if (!message.isEmpty() && quint8(message[0]) != kStart) {
+        module_.NoteMidiMessage(message);  // a short message, as from a keyboard
+        return;
+    }
     const qsizetype end = message.indexOf(char(kEnd));
     // The status request is the one host frame of just seven bytes (header, 01, F7).
     const bool forModule = message.startsWith(Frame(StatusRequest).left(kCommandOffset));
@@ -348,7 +352,9 @@ void SysExModule::OnDataChunk(const QByteArray& body)
         SendStatus(CmdErr);
         return;
     }
-    chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, DecodeBytes(encoded));
+    const QByteArray bytes = DecodeBytes(encoded);
+    chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, bytes);
+    module_.TakeCcChunk(chunk, bytes);
     SendStatus(0);
 }
 

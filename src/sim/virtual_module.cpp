@@ -28,6 +28,8 @@ constexpr ParamNumber kStorePreset = 900;      // 900=<n>
 constexpr ParamNumber kStoreVoiceFirst = 901;  // 901..903=<n>: upper, lower, pedal
 constexpr ParamNumber kRecallPreset = 1268;
 constexpr ParamNumber kRecallVoiceFirst = 1269;  // 1269..1271=<n>: upper, lower, pedal
+constexpr ParamNumber kCcRowFirst = 4000;        // 4000+i=<packed row>
+constexpr int kCcEntries = 700;
 constexpr ParamNumber kLoadCcSetFirst = 4800;    // 4800+n=1
 constexpr ParamNumber kStoreCcSetFirst = 4900;   // 4900+n=1
 constexpr ParamNumber kActivateCcSet = 4920;
@@ -128,6 +130,8 @@ void VirtualModule::Reset()
     SetEditName("Preset 00");
     tempPreset_ = EditPage();
     tempCcSet_ = CcSet(0);
+    tempCcInUse_ = false;
+    params_[size_t(kLastMidiMessage)] = 0;
     uploadBlock_ = QByteArray(kUploadBlockSize, char(0xFF));
     announcedBlock_ = 0;
     writeEnabled_ = false;
@@ -243,12 +247,15 @@ CommandResult VirtualModule::Assign(ParamNumber n, const QByteArray& text)
             return Reply("ERR range");
         params_[size_t(n)] = v;
         RecallVoice(n - kRecallVoiceFirst, v);
+    } else if (n >= kCcRowFirst && n < kCcRowFirst + kCcEntries) {
+        return SetCcRow(n - kCcRowFirst, v);
     } else if (n >= kLoadCcSetFirst && n < kLoadCcSetFirst + kCcSetCount) {
         tempCcSet_ = CcSet(n - kLoadCcSetFirst);
+        tempCcInUse_ = false;
     } else if (n >= kStoreCcSetFirst && n < kStoreCcSetFirst + kCcSetCount) {
         std::copy(tempCcSet_.begin(), tempCcSet_.end(), FlashAt(kFirstCcSetBlock + n - kStoreCcSetFirst));
     } else if (n == kActivateCcSet) {
-        // The temporary CC set is in use until the next load; nothing else to keep.
+        tempCcInUse_ = true;
     } else if (n == kAnnounceBlock) {
         if (v != kEditPageSize && v != kCcSetSize)
             return Reply("ERR length");

@@ -49,6 +49,7 @@ public:
     static constexpr int kFlashReadSize = 512;   // what a flash block read hands out
     static constexpr int kCcSetSize = 3072;
     static constexpr int kCcSetCount = 11;
+    static constexpr ParamNumber kLastMidiMessage = 9000;  // "9000?": the last MIDI message received
     static constexpr int kPresetCount = 100;
     static constexpr int kVoicesPerManual = 16;
     static constexpr int kFirstPresetBlock = 800;
@@ -132,6 +133,18 @@ public:
     QByteArray CcSet(int set) const;
     QByteArray PresetName(int preset) const;
 
+    // ---- CC sets (module_cc_sets.cpp) --------------------------------------------------------
+    // The temporary CC array: "4800+n=1" loads set n into it, "8704=1" reads it, "4900+n=1"
+    // stores it as set n and "4920=1" puts it in use; "8600=3072", the MIDI data chunks 0..95
+    // and the single-row lines "4000".."4699" fill it.
+    QByteArray TempCcSet() const { return tempCcSet_; }
+    bool TempCcSetInUse() const { return tempCcInUse_; }
+    // A MIDI data chunk (32 bytes): chunks 0..95 lie in the temporary CC array.
+    void TakeCcChunk(int chunk, const QByteArray& bytes);
+    // A short MIDI message the module received; "9000?" reports the last channel message as
+    // status << 16 | data 1 << 8 | data 2.
+    void NoteMidiMessage(const QByteArray& message);
+
     // ---- Values changed on its own ----------------------------------------------------------
     // Takes the runs of values the module changed since the last call (oldest first).
     QList<ValueRun> TakeChangedValues();
@@ -146,6 +159,7 @@ private:
     CommandResult Named(const QByteArray& name, const QByteArray& value);
     CommandResult Activate(ParamNumber n, int sum);
     CommandResult ShadowSum(ParamNumber n) const;
+    CommandResult SetCcRow(int entry, int packed);
     int FpgaImageBlocks(int area) const;  // blocks up to the last one not erased
     void LoadImageVersions();
     void InitPresets();
@@ -167,6 +181,7 @@ private:
     QByteArray eeprom_;
     QByteArray tempPreset_;   // "8600=512" puts it here, "8605=1" and "8606=<n>" use it
     QByteArray tempCcSet_;    // "4800+n=1" loads it, "8704=1" reads it, "4900+n=1" stores it
+    bool tempCcInUse_ = false;  // "4920=1" until another set is loaded
     QByteArray uploadBlock_;  // "RCB=1" puts it here, "WFB=<n>" writes it to flash
     int announcedBlock_ = 0;  // length of the block the host announced, 0 when none
     bool writeEnabled_ = false;

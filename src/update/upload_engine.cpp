@@ -161,10 +161,9 @@ qint32 UploadEngine::Finish(qint32 checksum, bool storeFailed)
 
 // ---- MIDI -------------------------------------------------------------------------------------
 
-UploadEngine::t_chunk_result UploadEngine::SendChunk(qint64 offset, int chunk)
+UploadEngine::t_chunk_result UploadEngine::SendChunk(const QByteArray& bytes, int chunk)
 {
     MidiSysExPort* midi = link_.Midi();
-    const QByteArray bytes = buffer_.Bytes(offset, kChunkSize);
     for (int send = 0; send < kSendTries; ++send) {
         const LinkResult sent = midi->MidiSendDataChunk(bytes, chunk);
         if (sent.outcome == Outcome::link_closed)
@@ -221,7 +220,7 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
     bool storeFailed = false;
     for (;;) {
         if (offset % kBlock <= blockLength) {
-            const t_chunk_result r = SendChunk(offset, chunk);
+            const t_chunk_result r = SendChunk(buffer_.Bytes(offset, kChunkSize), chunk);
             if (r == t_chunk_result::stuck) {
                 services_.AddErrorMessage(QStringLiteral("ERROR: MIDI SysEx stuck."));
                 services_.AddMessageOnly(QStringLiteral("Power cycle may be required!"));

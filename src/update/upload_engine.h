@@ -57,6 +57,13 @@ public:
     // the result goes to LastChecksum.
     bool UploadBlocks(const QString& path, int startBlock, int blockLength);
 
+    // The data buffer's first length bytes (a multiple of 32, at most 4096) into the module's
+    // temporary array (the preset being tried out, the CC set image): over the serial cable
+    // announced by "8600=<length>" and sent as one block after the module's ACK, over MIDI as
+    // length / 32 numbered chunks without a write-block frame. Every part must be answered:
+    // false, with "# ERROR: Block transfer failed!", when one was not.
+    bool SendTemporaryBlock(int length);
+
     // One file of each kind; true on success.
     bool UploadFirmware(const QString& path);
     bool UploadEeprom(const QString& path);
@@ -91,7 +98,9 @@ private:
 
     // The open link's transfer; -1 without a link.
     qint32 Transfer(const QString& path, int startBlock, int blockLength);
-    t_chunk_result SendChunk(qint64 offset, int chunk);
+    t_chunk_result SendChunk(const QByteArray& bytes, int chunk);
+    bool SendTemporaryFtdi(int length);
+    bool SendTemporaryMidi(int length);
     bool StoreFtdiBlock(int block);
     // Loads and logs the file; false (with the message) when it cannot be sent.
     bool Begin(const QString& path, int startBlock);

@@ -2,9 +2,11 @@
 
 #include "apps/ui/about_box.h"
 #include "apps/ui/readme_viewer.h"
+#include "ccsets/ui/cc_set_window.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +28,18 @@ const std::map<QString, WindowFactory>& Factories()
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
+        {QStringLiteral("TForm7"),
+         [](AppShell& s) {
+             auto help = [&s] {
+                 if (TForm5* viewer = s.ReadmeViewer()) {
+                     viewer->ShowReadme(QDir(s.Folders().editor_files).filePath(QStringLiteral("help_customcc.txt")),
+                                        QStringLiteral("Editor Help"));
+                     viewer->show();
+                     viewer->raise();
+                 }
+             };
+             return new TForm7(s.GetLink(), s.Services(), s.Settings(), s.Folders().editor_files, s.Folders().user, help);
+         }},
         {QStringLiteral("Tdeviceselectbox"),
          [](AppShell& s) {
              auto* dialog = new Tdeviceselectbox;

@@ -1,0 +1,36 @@
+#pragma once
+// The CC set files: CSV text (the row list of the functions and every saved set) and DAT, the
+// 3072 bytes of the set image.
+//
+// CSV: line 1 is the title row followed by the set name; every further line is one table row,
+// number,"description",channel,controller,lowest,highest,"mode". Text in the 8-bit code page
+// with CR LF; a double quote inside a quoted field is written twice.
+
+#include "ccsets/cc_image.h"
+#include "ccsets/cc_table.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace kj65 {
+
+// The lines of a CSV file for the table, line 1 first.
+QStringList CcCsvLines(const CcTable& table);
+// The table the lines describe, or nothing (with why) when they hold no function row.
+std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why = nullptr);
+
+// The table is replaced only when the whole file was read and holds a CC table.
+bool LoadCcCsv(const QString& path, CcTable& table, QString* why = nullptr);
+bool SaveCcCsv(const QString& path, const CcTable& table, QString* why = nullptr);
+
+// The image becomes reset, then the file's first 3072 bytes (of a shorter file, what it has)
+// lie over it. A file that cannot be read leaves the image alone.
+bool LoadCcDat(const QString& path, CcSetImage& image, QString* why = nullptr);
+bool SaveCcDat(const QString& path, const CcSetImage& image, QString* why = nullptr);
+
+// Whether a path names a CSV or a DAT file, by its extension.
+enum class t_cc_file_kind { csv, dat, other };
+t_cc_file_kind CcFileKind(const QString& path);
+
+}  // namespace kj65
