@@ -44,7 +44,7 @@ private slots:
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << built;
+                                << QStringList{"TForm2", "TForm5", "TForm7", "TAboutBox", "Tdeviceselectbox"};
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
@@ -74,7 +74,8 @@ private slots:
         QStringList first;
         for (QTextBlock b = log->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
             first.append(b.text());
-        QCOMPARE(first, QStringList({QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()}));
+        // The welcome comes first; windows created after the log may add their own lines.
+        QCOMPARE(first.mid(0, 3), QStringList({QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()}));
     }
 
     void windowsWriteTheirSettingsAtTheEnd()

@@ -36,7 +36,7 @@ constexpr int kSmallButton = 40;  // "Clear" and "Learn" over the right end of c
 constexpr int kRowHeight = 24;
 
 // Column widths and where each drop-down list starts inside its column.
-constexpr int kColumnWidths[cc_col::Count] = {52, 300, 130, 110, 50, 50, 200};
+constexpr int kColumnWidths[cc_col::Count] = {52, 300, 130, 130, 50, 50, 200};
 constexpr int kChannelListInset = 20;
 constexpr int kControlListInset = 30;
 constexpr int kModeListInset = 20;
@@ -56,7 +56,7 @@ QStringList ControllerEntries()
 {
     QStringList entries;
     for (int i = 0; i < 128; ++i)
-        entries << QStringLiteral("%1 (0x%2)").arg(i).arg(i, 2, 16, QLatin1Char('0')).toUpper();
+        entries << QStringLiteral("%1 (0x%2)").arg(i).arg(QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper());
     return entries;
 }
 
@@ -176,6 +176,9 @@ void TForm7::BuildControls()
     LabelWarning->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
     SetHint(LabelWarning, QStringLiteral("If CCs 64 or 66 are used, Sustain pedal wll not work (will be disabled by "
                                          "firmware to prevent stuck notes)"));
+    QSizePolicy keepPlace = LabelWarning->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);  // the grid does not jump when the warning comes and goes
+    LabelWarning->setSizePolicy(keepPlace);
     LabelWarning->hide();
     column->addWidget(LabelWarning);
 
@@ -397,17 +400,19 @@ void TForm7::Timer1Timer()
 
 void TForm7::Timer2Timer()
 {
-    // Keep the current row on screen.
+    // Keep the current row on screen (a hidden grid has no screen to keep it on).
     const QTableView* grid = StringGridCCassign;
-    const int top = grid->rowAt(0);
-    int bottom = grid->rowAt(grid->viewport()->height() - 1);
-    if (bottom >= 0 && grid->visualRect(model_->index(bottom, 0)).bottom() >= grid->viewport()->height())
-        --bottom;  // only partly visible
-    const int current = editor_.CurrentRow() - 1;
-    if (top >= 0 && current < top)
-        editor_.SetCurrentRow(top + 1);
-    else if (bottom >= 0 && current > bottom)
-        editor_.SetCurrentRow(bottom + 1);
+    if (grid->isVisible()) {
+        const int top = grid->rowAt(0);
+        int bottom = grid->rowAt(grid->viewport()->height() - 1);
+        if (bottom >= 0 && grid->visualRect(model_->index(bottom, 0)).bottom() >= grid->viewport()->height())
+            --bottom;  // only partly visible
+        const int current = editor_.CurrentRow() - 1;
+        if (top >= 0 && current < top)
+            editor_.SetCurrentRow(top + 1);
+        else if (bottom >= 0 && current > bottom)
+            editor_.SetCurrentRow(bottom + 1);
+    }
 
     ShowBusy(services_.IsBusy());
     const bool actions = editor_.ActionsEnabled();
