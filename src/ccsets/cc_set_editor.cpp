@@ -443,15 +443,19 @@ bool CcSetEditor::SaveDat()
     return path && MayReplace(*path) && SaveDatFile(*path);
 }
 
+bool CcSetEditor::FileFailed(const QString& path, const QString& what, const QString& why)
+{
+    Log(QStringLiteral("### ERROR: %1 %2: %3").arg(path, what, why));
+    prompter_->ShowError(QStringLiteral("%1: %2").arg(path, why));
+    return false;
+}
+
 bool CcSetEditor::LoadCsvFile(const QString& path)
 {
     Log(QStringLiteral("# Open CSV file: ") + path);
     QString why;
-    if (!LoadCcCsv(path, table_, &why)) {
-        Log(QStringLiteral("### ERROR: %1 %2; the table is unchanged.").arg(path, why));
-        prompter_->ShowError(QStringLiteral("%1: %2").arg(path, why));
-        return false;
-    }
+    if (!LoadCcCsv(path, table_, &why))
+        return FileFailed(path, QStringLiteral("was not opened, the table is unchanged"), why);
     CcTableToImage(table_, image_, Logger());
     CcModeDigitsToText(table_);
     currentRow_ = -1;  // the rows are new: always tell the window
@@ -465,11 +469,8 @@ bool CcSetEditor::SaveCsvFile(const QString& path)
 {
     Log(QStringLiteral("# Write CSV file: ") + path);
     QString why;
-    if (!SaveCcCsv(path, table_, &why)) {
-        Log(QStringLiteral("### ERROR: %1 was not written: %2").arg(path, why));
-        prompter_->ShowError(QStringLiteral("%1: %2").arg(path, why));
-        return false;
-    }
+    if (!SaveCcCsv(path, table_, &why))
+        return FileFailed(path, QStringLiteral("was not written"), why);
     Log(QStringLiteral("# %1 values written.").arg(table_.RowCount()));
     return true;
 }
@@ -478,11 +479,8 @@ bool CcSetEditor::LoadDatFile(const QString& path)
 {
     Log(QStringLiteral("# Open DAT CC file: ") + path);
     QString why;
-    if (!LoadCcDat(path, image_, &why)) {
-        Log(QStringLiteral("### ERROR: %1 cannot be read: %2").arg(path, why));
-        prompter_->ShowError(QStringLiteral("%1: %2").arg(path, why));
-        return false;
-    }
+    if (!LoadCcDat(path, image_, &why))
+        return FileFailed(path, QStringLiteral("cannot be read"), why);
     ShowImage();
     return true;
 }
@@ -491,11 +489,8 @@ bool CcSetEditor::SaveDatFile(const QString& path)
 {
     CcTableToImage(table_, image_, Logger());
     QString why;
-    if (!SaveCcDat(path, image_, &why)) {
-        Log(QStringLiteral("### ERROR: %1 was not written: %2").arg(path, why));
-        prompter_->ShowError(QStringLiteral("%1: %2").arg(path, why));
-        return false;
-    }
+    if (!SaveCcDat(path, image_, &why))
+        return FileFailed(path, QStringLiteral("was not written"), why);
     Log(QStringLiteral("# %1 bytes written to %2").arg(CcSetImage::kSize).arg(path));
     return true;
 }

@@ -143,6 +143,8 @@ private:
     void ShowImage();
     std::optional<QString> Choose(bool save, const QString& title, t_cc_file_kind kind);
     bool MayReplace(const QString& path);
+    // The log line and the error box of a file that failed; false.
+    bool FileFailed(const QString& path, const QString& what, const QString& why);
 
     Link& link_;
     UpdateServices& services_;
