@@ -224,7 +224,11 @@ void TForm7::BuildControls()
     connect(ComboBoxMode, &QComboBox::activated, &editor_, &CcSetEditor::ChooseMode);
     connect(BtnClear, &QPushButton::clicked, &editor_, &CcSetEditor::ClearRow);
     connect(BtnLearn, &QPushButton::clicked, &editor_, &CcSetEditor::Learn);
-    connect(BtnFindCC, &QPushButton::clicked, this, [this] { editor_.FindLearned(); });
+    connect(BtnFindCC, &QPushButton::clicked, this, [this] {
+        // The row found, with the row above it at the top of the grid.
+        if (const std::optional<int> row = editor_.FindLearned())
+            StringGridCCassign->scrollTo(model_->index(qMax(0, *row - 2), 0), QAbstractItemView::PositionAtTop);
+    });
     connect(BtnTryOut, &QPushButton::clicked, &editor_, &CcSetEditor::TryOut);
     connect(EditCCname, &QLineEdit::textEdited, &editor_, &CcSetEditor::SetSetName);
     connect(StringGridCCassign->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -342,7 +346,8 @@ void TForm7::ShowCurrentRow(int row)
     if (!current.isValid() || current.row() != row - 1) {
         const int col = current.isValid() ? current.column() : int(cc_col::Channel);
         StringGridCCassign->setCurrentIndex(model_->index(row - 1, col));
-        StringGridCCassign->scrollTo(model_->index(row - 1, col));
+        if (StringGridCCassign->isVisible())  // a hidden grid has no size to scroll by
+            StringGridCCassign->scrollTo(model_->index(row - 1, col));
     }
     PlaceCcEditors();
 }
