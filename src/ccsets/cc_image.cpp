@@ -30,7 +30,10 @@ void CcSetImage::Place(const QByteArray& data)
 QString CcSetImage::Name() const
 {
     const int length = std::min<int>(bytes[kName], kNameMax);
-    return DecodeText(QByteArray(reinterpret_cast<const char*>(bytes.data()) + kName + 1, length));
+    QByteArray text(reinterpret_cast<const char*>(bytes.data()) + kName + 1, length);
+    // A line end or other control byte would split the CSV line the name is saved in.
+    std::replace_if(text.begin(), text.end(), [](char c) { return quint8(c) < 0x20; }, ' ');
+    return DecodeText(text);
 }
 
 void CcSetImage::SetName(const QString& name)

@@ -147,7 +147,7 @@ TEST(CcImageToTable, ShowsAssignedAndUnassignedEntries)
     image.bytes[kHi + 0] = 200;
     image.bytes[2] = 1;
     image.bytes[kCh + 2] = 0x70;  // mode 7: no text for it
-    image.SetName(QStringLiteral("My set"));
+    image.SetName(QStringLiteral("My\r\nset"));  // control bytes from a file would split a CSV line
     CcImageToTable(image, table);
     CcModeDigitsToText(table);
 
@@ -160,7 +160,7 @@ TEST(CcImageToTable, ShowsAssignedAndUnassignedEntries)
         for (int col = 0; col < cc_col::Count; ++col)
             EXPECT_EQ(table.Cell(col, r + 2), expected[r][col]) << r << ',' << col;
     EXPECT_EQ(table.Cell(cc_col::Channel, 1), QString());  // the header row is left alone
-    EXPECT_EQ(table.setName, QStringLiteral("My set"));
+    EXPECT_EQ(table.setName, QStringLiteral("My  set"));
 }
 
 TEST(CcCsv, RowsAreWrittenAsTheToolsReadThem)

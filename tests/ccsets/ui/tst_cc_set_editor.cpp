@@ -2,6 +2,7 @@
 // the ENTER rules, learning from the MIDI monitor, and the question before set 8 is overwritten.
 #include "cc_rig_fixture.h"
 #include "ccsets/ui/cc_set_window.h"
+#include "common/text_file.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -114,6 +115,25 @@ private slots:
         store[9]->trigger();
         QCOMPARE(f.rig.prompter.questions.size(), 1);
         QCOMPARE(f.rig.module.CcSet(9), f.Editor().Image().ToBytes());
+    }
+
+    void gotoMenuFollowsOpenCsv()
+    {
+        Fixture f;
+        QCOMPARE(f.window->Goto1->actions().size(), f.Editor().GotoEntries().size());
+        QVERIFY(f.window->Goto1->actions().size() > 30);
+        const QString csv = f.dir.filePath(QStringLiteral("two.csv"));
+        QVERIFY(WriteTextLines(csv, {"Param,x,x,x,x,x,x,\"Two\"", "#,\"First\",,,,,\"\"", "1200,\"a\",0,0,0,127,\"0\"",
+                                     "#,\"Second\",,,,,\"\"", "1300,\"b\",0,0,0,127,\"0\""}));
+        f.rig.prompter.file = csv;
+        f.window->findChild<QAction*>(QStringLiteral("LoadCSVTable1"))->trigger();
+        const QList<QAction*> entries = f.window->Goto1->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[1]->text(), QStringLiteral("Second"));
+        QCOMPARE(f.window->EditCCname->text(), QStringLiteral("Two"));
+        entries[1]->trigger();
+        QCOMPARE(f.Editor().CurrentRow(), 4);  // the row below the header
+        QCOMPARE(f.window->StringGridCCassign->currentIndex().row(), 3);
     }
 
     void oldFirmwareKeepsTheActionsDisabled()
