@@ -16,13 +16,13 @@ QStringList TableProblems(const EditorModel& model)
     QHash<qint32, int> firstRowOf;
     int sectionRows = 0;
     int sectionStart = 1;
-    std::optional<qint32> previous;
+    qint32 previous = 0;  // the row above in this section, 0 for none
     for (int r = 1; r < table.RowCount(); ++r) {
         const QString key = table.Cell(desc_col::Number, r);
         if (table.IsHeaderRow(r)) {
             sectionRows = 0;
             sectionStart = r + 1;
-            previous.reset();
+            previous = 0;
             continue;
         }
         if (++sectionRows == kMaxBlockCount + 1)
@@ -34,12 +34,12 @@ QStringList TableProblems(const EditorModel& model)
         if (!n || *n < 1 || *n >= param::Count) {
             if (!key.contains(kHeaderMark))
                 note(r, QStringLiteral("\"%1\" is no parameter number of 1..9999").arg(key));
-            previous.reset();
+            previous = 0;
             continue;
         }
-        if (previous && *n != *previous + 1)
-            note(r, QStringLiteral("%1 does not follow %2 in its section").arg(*n).arg(*previous));
-        previous = n;
+        if (previous != 0 && *n != previous + 1)
+            note(r, QStringLiteral("%1 does not follow %2 in its section").arg(*n).arg(previous));
+        previous = *n;
         if (const auto it = firstRowOf.constFind(*n); it != firstRowOf.constEnd())
             note(r, QStringLiteral("%1 is also in row %2; only this row gets values").arg(*n).arg(*it));
         firstRowOf.insert(*n, r);

@@ -21,14 +21,6 @@ QByteArray ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList Args(std::initializer_list<const char*> args)
-{
-    QStringList list;
-    for (const char* a : args)
-        list << QString::fromLatin1(a);
-    return list;
-}
-
 class Kj65CcTest : public ::testing::Test {
 protected:
     void SetUp() override

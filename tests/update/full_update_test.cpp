@@ -64,8 +64,9 @@ TEST_P(FullUpdate, ScriptFromTheDemoFolderUpdatesActivatesRestartsAndReportsTheN
         EXPECT_TRUE(rig.messages.contains(line)) << line << "\n" << messages;
     EXPECT_FALSE(rig.messages.join('\n').contains("ERROR")) << messages;
     EXPECT_EQ(rig.messages.count("Reboot, takes approx. 2 sec."), 2);  // the firmware's, then the reload
-    if (rig.midiLink)
+    if (rig.midiLink) {
         EXPECT_TRUE(rig.messages.contains("Sync OK. Re-opened MIDI port(s)")) << messages;
+    }
 
     // Each file in its blocks: whole blocks over the serial cable, the MIDI block length of its
     // kind over MIDI (presets 512 bytes a block, CC sets 3072, the FIR table 2048).
