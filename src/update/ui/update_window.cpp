@@ -167,7 +167,7 @@ void TForm3::BuildControls()
          "Send user name to KJ6.5, init preset memory if needed and apply EEPROM/Firmware. Runs device dependant "
          "script.",
          &TForm3::BtnFinalizeClick},
-        {&TForm3::BtnSendUserName, "BtnSendUserName", "Send Name", "Send the new user name to KJ6.5",
+        {&TForm3::BtnSendUserName, "BtnSendUserName", "Send", "Send the new user name to KJ6.5",
          &TForm3::BtnSendUserNameClick},
         {&TForm3::BtnGetSaveEEPROMblock, "BtnGetSaveEEPROMblock", "Save EEPROM (BIN)",
          "Save a BIN file with EEPROM Mem Dump", &TForm3::BtnGetSaveEEPROMblockClick},
@@ -212,22 +212,22 @@ void TForm3::BuildControls()
     auto* boardBox = new QGroupBox(QStringLiteral("Board"), this);
     auto* grid = new QGridLayout(boardBox);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(3);
     static const t_edit_row edits[] = {
         {&TForm3::EditCurrentUserName, "EditCurrentUserName", "Current User Name", "", "User Name as read from KJ6.5 board",
          true, 0, 0, 3},
         {&TForm3::EditNewUserName, "EditNewUserName", "New User Name", "Veltrano", "Enter new User Name (only letters)",
          false, 1, 0, 2},
         {&TForm3::EditSerialNumber, "EditSerialNumber", "Serial #", "0", "FPGA Serial Number readout from KJ6", true, 2,
-         0, 1},
+         0, 3},
         {&TForm3::EditFPGAversion, "EditFPGAversion", "FPGA #", "0",
-         "FPGA date code (DDMMYYY, Sound Engine) Version readout from KJ6", true, 2, 2, 1},
+         "FPGA date code (DDMMYYY, Sound Engine) Version readout from KJ6", true, 3, 0, 3},
         {&TForm3::EditFirmwareVersion, "EditFirmwareVersion", "FW #", "0",
-         "AVR controller firmware version readout from KJ6", true, 3, 0, 3},
-        {&TForm3::EditScanVersion, "EditScanVersion", "Scan#", "0", "Scan Driver ID/version readout from KJ6", true, 4, 0,
+         "AVR controller firmware version readout from KJ6", true, 4, 0, 3},
+        {&TForm3::EditScanVersion, "EditScanVersion", "Scan#", "0", "Scan Driver ID/version readout from KJ6", true, 5, 0,
          1},
         {&TForm3::EditDSPversion, "EditDSPversion", "DSP#", "0", "Reverb/GM DSP firmware version readout from KJ6", true,
-         4, 2, 1},
+         5, 2, 1},
     };
     for (const t_edit_row& row : edits) {
         auto* edit = new QLineEdit(QString::fromLatin1(row.text), boardBox);
@@ -244,8 +244,8 @@ void TForm3::BuildControls()
         grid->addWidget(edit, row.row, row.column + 1, 1, row.span);
         this->*row.member = edit;
     }
-    EditNewUserName->setMaxLength(15);
     grid->addWidget(BtnSendUserName, 1, 3);
+    BtnSendUserName->setMinimumWidth(56);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     boardBox->setLayout(grid);
