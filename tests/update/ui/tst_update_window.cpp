@@ -96,7 +96,9 @@ struct Rig {
         setup.variant = variant;
         setup.folders = {demo, demo, dir.filePath(QStringLiteral("user"))};
         setup.dreamAppDefault = dir.filePath(QStringLiteral("no-such-tool/DreamDFU.exe"));
+        setup.editorFiles = dir.filePath(QStringLiteral("editor_files"));
         setup.window = [this](const QString& name) { return name == QLatin1String("TForm2") ? &logWindow : nullptr; };
+        setup.showHelp = [this](const QString& path, const QString& title) { help = {path, title}; };
         window = std::make_unique<TForm3>(link, services, settings, setup);
         window->SetPrompter(&prompter);
         window->Flows().GetActivation().times = {300, 300, 50, 0, 50};
@@ -138,6 +140,7 @@ struct Rig {
     UpdateServices services{ctx.log};
     ScriptedPrompter prompter;
     QWidget logWindow;
+    QStringList help;  // the file and title the help item asked for
     std::unique_ptr<TForm3> window;
     QStringList messages;
 };
@@ -331,11 +334,13 @@ private slots:
         QTest::addColumn<bool>("editorMenu");
         QTest::addColumn<bool>("windowMenu");
         QTest::addColumn<bool>("finalizeWhenFinalized");  // BtnFinalize shown on a finalized board
+        QTest::addColumn<QString>("helpFile");
         QTest::newRow("editor") << t_update_variant::editor << "KJ6.5 Update/Finalize Version 5.625" << false << true
-                                << true << true;
-        QTest::newRow("panel") << t_update_variant::panel << "KJ6.5 Update/Finalize" << true << true << true << true;
+                                << true << true << "help_finalize.txt";
+        QTest::newRow("panel") << t_update_variant::panel << "KJ6.5 Update/Finalize" << true << true << true << true
+                               << "help_finalize.txt";
         QTest::newRow("updater") << t_update_variant::updater << "KJ6.5 Updater Version 5.622" << true << false << false
-                                 << false;
+                                 << false << "help_updater.txt";
     }
     void variantsDifferInCaptionMenusAndFinalize()
     {
@@ -345,10 +350,13 @@ private slots:
         QFETCH(bool, editorMenu);
         QFETCH(bool, windowMenu);
         QFETCH(bool, finalizeWhenFinalized);
+        QFETCH(QString, helpFile);
         Rig rig(variant);
         TForm3& w = *rig.window;
         w.show();
         QCOMPARE(w.windowTitle(), caption);
+        w.HelpWindow2->trigger();
+        QCOMPARE(rig.help, QStringList({rig.dir.filePath("editor_files/" + helpFile), "Update Instructions"}));
         QCOMPARE(w.UpdaterMenu->menuAction()->isVisible(), updaterMenu);
         QCOMPARE(w.EditorUpdateMenu->menuAction()->isVisible(), editorMenu);
         QCOMPARE(w.PanelMenu->menuAction()->isVisible(), windowMenu);
@@ -379,6 +387,62 @@ private slots:
         QVERIFY(w.BtnFinalize->isVisible());
         QVERIFY(w.BtnFinalize->isEnabled());
         QCOMPARE(w.LabelActivatePending->text(), QStringLiteral("Click \"Finalize\" when ALL necessary files have been uploaded!"));
+    }
+
+    void firmwareUploadThenFinalizeActivatesRestartsAndFinalizes()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.prompter.openFile = rig.demo + QStringLiteral("/firmware.bin");
+        rig.window->UpdateviaMIDIorFTDIDeviceClick(1);
+        QCOMPARE(rig.prompter.dialogs.first().title, QStringLiteral("Open Firmware Flash BIN File:"));
+        QCOMPARE(rig.prompter.dialogs.first().filterEntry, 2);
+        QCOMPARE(rig.prompter.dialogs.first().folder, rig.demo);
+        for (const char* line : {"Firmware Update OK", "Click \"Finalize\" to activate updates.", "File upload to KJ6.5 OK."})
+            QVERIFY2(rig.messages.contains(QString::fromLatin1(line)), line);
+        rig.Tick();
+        QVERIFY(rig.window->LabelActivatePending->isVisibleTo(rig.window.get()));
+        QVERIFY(!rig.window->BtnFinalize->isHidden());
+        QVERIFY(!rig.link.BoardInfo.IsFinalized);  // an upload clears the flag
+
+        rig.window->BtnFinalizeClick();
+        QVERIFY(rig.prompter.asked.contains(
+            QStringLiteral("Firmware/EEPROM not activated. Click OK to ReBoot KJ6.5 and activate firmware.")));
+        QVERIFY2(rig.messages.contains(QStringLiteral("Activate new Firmware and Reboot")), qPrintable(rig.Text()));
+        QVERIFY(rig.messages.contains(QStringLiteral("Finalizing...")));
+        QVERIFY(rig.Text().contains(QLatin1String("Running script \"config_plexi_expander.ini\"")));
+        QVERIFY(!rig.Text().contains(QLatin1String("ERROR")));
+        QVERIFY(rig.link.IsConnected());
+        QVERIFY(rig.link.BoardInfo.IsFinalized);
+        QCOMPARE(rig.link.BoardInfo.FirmwareVersionStr.left(5), QString::fromLatin1(sample_files::kFirmwareVersion));
+        QCOMPARE(rig.link.BoardInfo.UserName, QStringLiteral("Virtual Organist"));  // the owner is kept
+        QVERIFY(!rig.services.UploadRecord.ActivationPending);
+        rig.Tick();
+        QVERIFY(rig.window->BtnFinalize->isHidden());  // the updater's rule: finalized, nothing pending
+    }
+
+    void sdCardUpdateSendsItsCommandOnlyWhenConfirmed_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void sdCardUpdateSendsItsCommandOnlyWhenConfirmed()
+    {
+        QFETCH(bool, confirmed);
+        Rig rig(t_update_variant::editor);
+        rig.Connect();
+        rig.prompter.okCancel = confirmed;
+        rig.messages.clear();
+        rig.ctx.state.DebugMessages = true;  // the log then shows what was sent
+        QStringList log;
+        QObject::connect(&rig.ctx.log, &LinkLog::linesAppended, [&](const QStringList& lines) { log << lines; });
+        rig.window->UpdateViaSDClick(3);
+        QCOMPARE(rig.prompter.asked.last(),
+                 QStringLiteral("Confirm KJ6 Update from SD card. Check Message field for further instructions."));
+        QCOMPARE(rig.messages.contains(QStringLiteral("Click \"ReInit\" to refresh values.")), confirmed);
+        QCOMPARE(rig.messages.contains(QStringLiteral("If using USB MIDI, please close")), confirmed);
+        QCOMPARE(log.join('\n').contains(QLatin1String("UPD2=1")), confirmed);
     }
 
     void saveEepromWritesOnlyWhatWasRead()
