@@ -3,6 +3,9 @@
 #include "apps/ui/about_box.h"
 #include "apps/ui/app_shell.h"
 #include "link/ui/log_window.h"
+#include "update/ui/update_window.h"
+
+#include <QAction>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -79,6 +82,18 @@ private slots:
         for (QTextBlock b = log->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
             first.append(b.text());
         QCOMPARE(first, QStringList({QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()}));
+    }
+
+    void updaterOpensTheLogWindowFromItsMenu()
+    {
+        AppShell shell(ProgramKind::Updater, *settings_);
+        shell.Show();
+        auto* update = qobject_cast<TForm3*>(shell.MainWindow());
+        QVERIFY(update);
+        QTRY_VERIFY(update->LogWindow1->isEnabled());
+        update->LogWindow1->trigger();
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QVERIFY(!update->ParameterEditor1->isEnabled());  // the updater has no editor
     }
 
     void windowsWriteTheirSettingsAtTheEnd()

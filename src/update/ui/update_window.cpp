@@ -383,8 +383,6 @@ void TForm3::FormCreate()
     rec.FirmwareChecksum = -1;
     link_.BoardInfo.ScanFile = QStringLiteral("scanmidi.dat");
     Memo1->setPlainText(kStartLines.join(QLatin1Char('\n')));
-    for (const auto& [action, window] : windowItems_)
-        action->setEnabled(setup_.window && setup_.window(window) != nullptr);
     SetLinkControlsEnabled(false);
     BtnConnect->setEnabled(true);
     BtnGetSaveEEPROMblock->setEnabled(true);
@@ -469,6 +467,9 @@ void TForm3::Timer1Timer()
             LabelActivatePending->setText(QStringLiteral("Click \"Finalize\" when ALL necessary files have been uploaded!"));
     }
     CheckBoxUseShadow->setEnabled(board.HasShadowMem);
+    // Windows created after this one, or later by their developers, become reachable here.
+    for (const auto& [action, window] : windowItems_)
+        action->setEnabled(setup_.window && setup_.window(window) != nullptr);
 }
 
 // ---- Board view and device type ------------------------------------------------------------------
