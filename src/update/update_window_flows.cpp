@@ -331,8 +331,12 @@ void UpdateWindowFlows::SdUpdate(int tag)
         return;
     services_.AddMessageOnly(QStringLiteral("Check KJ6 Display for current action."));
     BusyScope busy(services_);
-    if (link_.IsConnected())
-        link_.SendCommand(QStringLiteral("UPD%1=1").arg(tag - 1), item->timeoutMs);
+    // The module's answer is all the program learns of the SD-card update: without it nothing
+    // started, and "Done." would say otherwise.
+    if (!link_.IsConnected() || !link_.SendCommand(QStringLiteral("UPD%1=1").arg(tag - 1), item->timeoutMs)) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: SD card update not started!"));
+        return;
+    }
     if (link_.Kind() == LinkKind::MidiSysEx && tag <= 5)
         WriteLines(services_, {"If using USB MIDI, please close", "and re-open MIDI connection",
                                "after DSP/DFU update is done."}, false);

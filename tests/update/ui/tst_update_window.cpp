@@ -443,6 +443,16 @@ private slots:
         QCOMPARE(rig.messages.contains(QStringLiteral("Click \"ReInit\" to refresh values.")), confirmed);
         QCOMPARE(rig.messages.contains(QStringLiteral("If using USB MIDI, please close")), confirmed);
         QCOMPARE(log.join('\n').contains(QLatin1String("UPD2=1")), confirmed);
+
+        if (!confirmed)
+            return;
+        // A module that does not accept the command started nothing.
+        rig.SetFault(ModuleFault::err);
+        rig.messages.clear();
+        rig.window->UpdateViaSDClick(3);
+        QVERIFY2(rig.messages.contains(QStringLiteral("ERROR: SD card update not started!")), qPrintable(rig.Text()));
+        QVERIFY(!rig.messages.contains(QStringLiteral("Done.")));
+        rig.SetFault(ModuleFault::none);
     }
 
     void saveEepromWritesOnlyWhatWasRead()
