@@ -557,9 +557,16 @@ private slots:
         QCOMPARE(rig.prompter.dialogs.first().filterEntry, 1);
     }
 
+    void cancelStopsTheTransferAfterSayingWhatTheModuleIsLeftWith_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("midi") << false;
+        QTest::newRow("serial") << true;
+    }
     void cancelStopsTheTransferAfterSayingWhatTheModuleIsLeftWith()
     {
-        Rig rig;
+        QFETCH(bool, serial);
+        Rig rig(t_update_variant::updater, serial);
         rig.module.SetShadowMemory(false);
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/kj6_main.bin");
