@@ -161,7 +161,7 @@ bool Activation::SendFinalize()
     return ownerWritten;
 }
 
-void Activation::StartDreamDfu()
+bool Activation::StartDreamDfu()
 {
     if (!IsDreamDfuTool(dreamApp_)) {
         const QString chosen = services_.Prompter().LocateDreamDfu(
@@ -171,7 +171,7 @@ void Activation::StartDreamDfu()
     }
     if (!IsDreamDfuTool(dreamApp_)) {
         services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!").arg(dreamApp_));
-        return;
+        return false;
     }
     services_.AddMessageOnly(QString());
     services_.AddMessage(QStringLiteral("Setting DFU mode on KJ6.5"));
@@ -181,10 +181,8 @@ void Activation::StartDreamDfu()
         services_.AddMessageOnly(QString::fromLatin1(line));
     if (link_.Kind() == LinkKind::FtdiSerial)
         services_.AddMessage(QStringLiteral("Connect KJ6.5 to USB port!"));
-    if (!link_.IsConnected()) {
-        RunAndWait(services_, dreamApp_, false);
-        return;
-    }
+    if (!link_.IsConnected())
+        return RunAndWait(services_, dreamApp_, false);
     const bool wasMidi = link_.Kind() == LinkKind::MidiSysEx;
     link_.VerifyLink(3);
     if (link_.BoardInfo.FirmwareVersion < 5.5)
@@ -192,7 +190,7 @@ void Activation::StartDreamDfu()
     link_.SendCommand(QStringLiteral("UPD9=1"), 200);
     if (link_.Kind() == LinkKind::MidiSysEx)
         link_.Disconnect();
-    RunAndWait(services_, dreamApp_, wasMidi);
+    const bool ran = RunAndWait(services_, dreamApp_, wasMidi);
     if (wasMidi) {
         services_.AddMessageOnly(QStringLiteral("Re-Open MIDI Port(s)..."));
         PumpDelay(times.beforeReopen);
@@ -202,6 +200,7 @@ void Activation::StartDreamDfu()
             ShowSyncFailure();
         link_.SendCommand(kSysExModeOn, kSysExModeMs);
     }
+    return ran;
 }
 
 void Activation::ShowSyncFailure()

@@ -42,8 +42,9 @@ public:
     // the last board read succeeded and it fits between the quotes of the command; false when
     // it was left out.
     bool SendFinalize();
-    // DFU mode on the module, then the DSP tool until it ends.
-    void StartDreamDfu();
+    // DFU mode on the module, then the DSP tool until it ends. False when the tool was not found
+    // or could not be started.
+    bool StartDreamDfu();
     // Closes the link, tells the user to power-cycle the module, then opens the port dialog.
     void ShowSyncFailure();
 

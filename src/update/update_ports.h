@@ -22,6 +22,8 @@ struct t_transfer_progress {
     qint64 bytesTotal = 0;
     int percent = 0;
     double bytesPerSecond = 0;  // 0 until a block has gone out
+    QString fileName;           // of the file being sent
+    int startBlock = 0;         // its first flash block
 };
 
 // The update window's transfer progress bar, and kj65's progress line.

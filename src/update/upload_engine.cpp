@@ -119,6 +119,7 @@ bool UploadEngine::Begin(const QString& path, int startBlock)
     if (!SampleAllowed(path, buffer_.Bytes(qMax<qint64>(0, n - sample_marker::kTrailerSize), int(qMin<qint64>(n, sample_marker::kTrailerSize)))))
         return false;
     report_.blocksPlanned = int(buffer_.TransferLength() / kBlock);
+    fileName_ = QFileInfo(path).fileName();
     link_.LogLine(QStringLiteral("%1 Bytes read from file %2").arg(n).arg(path));
     link_.LogLine(QStringLiteral("File Buffer Checksum: %1").arg(buffer_.Checksum()));
     clock_.start();
@@ -140,6 +141,8 @@ void UploadEngine::ReportBlock(qint64 sent, qint64 total)
     p.percent = total > 0 ? int(p.bytesSent * 100 / total) : 100;
     const qint64 ms = clock_.isValid() ? clock_.elapsed() : 0;
     p.bytesPerSecond = ms > 0 ? double(p.bytesSent) * 1000.0 / double(ms) : 0;
+    p.fileName = fileName_;
+    p.startBlock = report_.startBlock;
     services_.Progress().Report(p);
 }
 

@@ -120,6 +120,7 @@ private:
     UploadBuffer buffer_;
     t_transfer_report report_;
     QElapsedTimer clock_;  // since the transfer started, for the rate
+    QString fileName_;     // of the transfer, for the progress reports
     t_module_identity identity_ = t_module_identity::unknown;  // forgotten when the link closes or opens
     QMetaObject::Connection linkWatch_;
 };

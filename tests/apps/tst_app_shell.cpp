@@ -3,6 +3,9 @@
 #include "apps/ui/about_box.h"
 #include "apps/ui/app_shell.h"
 #include "link/ui/log_window.h"
+#include "update/ui/update_window.h"
+
+#include <QAction>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -39,36 +42,40 @@ private slots:
         QTest::addColumn<ProgramKind>("kind");
         QTest::addColumn<QStringList>("table");    // every window of the program, in order
         QTest::addColumn<QStringList>("created");  // those that exist so far
-        const QStringList built = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox"),
-                                   QStringLiteral("Tdeviceselectbox")};
+        QTest::addColumn<QString>("main");         // the window shown at start
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << QStringList{"TForm2", "TForm5", "TForm7", "TAboutBox", "Tdeviceselectbox"};
+                                << QStringList{"TForm2", "TForm3", "TForm5", "TForm7", "TAboutBox", "Tdeviceselectbox"}
+                                << "TForm2";
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << built;
+                               << QStringList{"TForm2", "TForm3", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                               << "TForm2";
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
-                                 << built;
+                                 << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                                 << "TForm3";
     }
     void createsWindowsInProgramOrder()
     {
         QFETCH(ProgramKind, kind);
         QFETCH(QStringList, table);
         QFETCH(QStringList, created);
+        QFETCH(QString, main);
         QCOMPARE(Identity(kind).windows, table);
 
         AppShell shell(kind, *settings_);
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
-        // Until the program's own main window exists, the log window stands in for it.
+        // The updater's main window is the update window; until the editor's and the panel's
+        // own main windows exist, the log window stands in for them.
         shell.Show();
-        QCOMPARE(shell.MainWindow()->objectName(), QStringLiteral("TForm2"));
+        QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
-            QCOMPARE(shell.Window(name)->isVisible(), name == QLatin1String("TForm2"));
+            QCOMPARE(shell.Window(name)->isVisible(), name == main);
 
         auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
         QStringList first;
@@ -78,10 +85,23 @@ private slots:
         QCOMPARE(first.mid(0, 3), QStringList({QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()}));
     }
 
+    void updaterOpensTheLogWindowFromItsMenu()
+    {
+        AppShell shell(ProgramKind::Updater, *settings_);
+        shell.Show();
+        auto* update = qobject_cast<TForm3*>(shell.MainWindow());
+        QVERIFY(update);
+        QTRY_VERIFY(update->LogWindow1->isEnabled());
+        update->LogWindow1->trigger();
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QVERIFY(!update->ParameterEditor1->isEnabled());  // the updater has no editor
+    }
+
     void windowsWriteTheirSettingsAtTheEnd()
     {
         { AppShell shell(ProgramKind::Updater, *settings_); }
-        for (const char* key : {"LogFormTop", "LogFormLeft", "LogFormHeight", "LogFormWidth"})
+        for (const char* key : {"LogFormTop", "LogFormLeft", "LogFormHeight", "LogFormWidth", "FinalizeFormTop",
+                                "FinalizeFormLeft", "FinalizeFormHeight", "FinalizeDreamDfuPath"})
             QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
     }
 

@@ -15,7 +15,7 @@ QString Draw(bool terminal)
     constexpr qint64 kTotal = 40 * 4096;
     for (int block = 1; block <= 40; ++block) {
         const qint64 sent = block * 4096;
-        line.Report({sent, kTotal, int(sent * 100 / kTotal), 8192.0});
+        line.Report({sent, kTotal, int(sent * 100 / kTotal), 8192.0, {}, 0});
     }
     line.SetPosition(0);
     err.flush();

@@ -5,6 +5,7 @@
 #include "ccsets/ui/cc_set_window.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
+#include "update/ui/update_window.h"
 
 #include <QDir>
 #include <QEvent>
@@ -20,12 +21,49 @@ namespace {
 
 using WindowFactory = std::function<QWidget*(AppShell&)>;
 
+t_update_variant UpdateVariant(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::Panel:
+        return t_update_variant::panel;
+    case ProgramKind::Updater:
+        return t_update_variant::updater;
+    case ProgramKind::Editor:
+        break;
+    }
+    return t_update_variant::editor;
+}
+
+QWidget* MakeUpdateWindow(AppShell& s)
+{
+    const t_FolderRecord& f = s.Folders();
+    t_update_window_setup setup;
+    setup.variant = UpdateVariant(s.Kind());
+    setup.folders = {f.updates, f.scripts, f.user};
+    setup.editorFiles = f.editor_files;
+    setup.dreamAppDefault = f.dream_app;
+    setup.window = [&s](const QString& name) { return s.Window(name); };
+    setup.showHelp = [&s](const QString& path, const QString& title) {
+        if (TForm5* viewer = s.ReadmeViewer()) {
+            viewer->ShowReadme(path, title);
+            viewer->show();
+            viewer->raise();
+        }
+    };
+    setup.showAbout = [&s](const QString& version) {
+        if (TAboutBox* about = s.AboutBox())
+            about->ShowVersion(version);
+    };
+    return new TForm3(s.GetLink(), s.Services(), s.Settings(), std::move(setup));
+}
+
 // How each window is built. A window of the program order without an entry here is not built
 // yet and is skipped.
 const std::map<QString, WindowFactory>& Factories()
 {
     static const std::map<QString, WindowFactory> factories = {
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
+        {QStringLiteral("TForm3"), MakeUpdateWindow},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
         {QStringLiteral("TForm7"),
