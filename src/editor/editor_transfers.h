@@ -110,6 +110,8 @@ private:
     void Log(const QString& line) { link_.LogLine(line); }
     QString Stamp() const { return stamp_ ? stamp_() : QString(); }
     void LetQueuedValuesLand();
+    // Every row of first..last shows the value ShownValues holds for it.
+    void ShowValuesRead(ParamNumber first, ParamNumber last);
     t_transfer_result Finish(const Run& run, const QString& summary);
 
     Link& link_;

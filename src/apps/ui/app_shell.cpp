@@ -2,6 +2,8 @@
 
 #include "apps/ui/about_box.h"
 #include "apps/ui/readme_viewer.h"
+#include "editor/ui/editor_window.h"
+#include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
 
@@ -18,11 +20,40 @@ namespace {
 
 using WindowFactory = std::function<QWidget*(AppShell&)>;
 
+QWidget* NewEditorWindow(AppShell& s)
+{
+    t_editor_window_deps deps;
+    deps.editorFiles = s.Folders().editor_files;
+    deps.userFolder = s.Folders().user;
+    deps.dreamApp = s.Folders().dream_app;
+    deps.window = [&s](const QString& name) { return s.Window(name); };
+    deps.showReadme = [&s](const QString& path, const QString& caption) {
+        if (TForm5* viewer = s.ReadmeViewer()) {
+            viewer->show();
+            viewer->raise();
+            viewer->ShowReadme(path, caption);
+        }
+    };
+    deps.showAbout = [&s] { s.ShowAbout(); };
+    // With the virtual module the editor starts on it, its values read.
+    deps.connectAtStart = s.Options().virtualModule;
+    return new TForm1(s.GetLink(), s.Services(), s.Settings(), std::move(deps));
+}
+
 // How each window is built. A window of the program order without an entry here is not built
 // yet and is skipped.
 const std::map<QString, WindowFactory>& Factories()
 {
     static const std::map<QString, WindowFactory> factories = {
+        {QStringLiteral("TForm1"), [](AppShell& s) { return NewEditorWindow(s); }},
+        {QStringLiteral("TForm8"),
+         [](AppShell& s) {
+             auto* editor = qobject_cast<TForm1*>(s.Window(QStringLiteral("TForm1")));
+             return new TForm8([editor](const QString& text) {
+                 if (editor)
+                     editor->FindParamNumber(text);
+             });
+         }},
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
