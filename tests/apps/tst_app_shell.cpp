@@ -2,9 +2,14 @@
 // shown, the log's first lines, the about box and the end of the program.
 #include "apps/ui/about_box.h"
 #include "apps/ui/app_shell.h"
+#include "apps/ui/readme_viewer.h"
+#include "editor/ui/editor_window.h"
+#include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -39,42 +44,77 @@ private slots:
         QTest::addColumn<ProgramKind>("kind");
         QTest::addColumn<QStringList>("table");    // every window of the program, in order
         QTest::addColumn<QStringList>("created");  // those that exist so far
-        const QStringList built = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox"),
-                                   QStringLiteral("Tdeviceselectbox")};
+        QTest::addColumn<QString>("main");
+        const QStringList shared = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox"),
+                                    QStringLiteral("Tdeviceselectbox")};
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << built;
+                                << QStringList{"TForm1", "TForm2", "TForm5", "TForm8", "TAboutBox", "Tdeviceselectbox"}
+                                << "TForm1";
+        // Until their own main windows exist, the log window stands in for them.
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << built;
+                               << shared << "TForm2";
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
-                                 << built;
+                                 << shared << "TForm2";
     }
     void createsWindowsInProgramOrder()
     {
         QFETCH(ProgramKind, kind);
         QFETCH(QStringList, table);
         QFETCH(QStringList, created);
+        QFETCH(QString, main);
         QCOMPARE(Identity(kind).windows, table);
 
         AppShell shell(kind, *settings_);
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
-        // Until the program's own main window exists, the log window stands in for it.
         shell.Show();
-        QCOMPARE(shell.MainWindow()->objectName(), QStringLiteral("TForm2"));
+        QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
-            QCOMPARE(shell.Window(name)->isVisible(), name == QLatin1String("TForm2"));
+            QCOMPARE(shell.Window(name)->isVisible(), name == main);
 
         auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
         QStringList first;
         for (QTextBlock b = log->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
             first.append(b.text());
         QCOMPARE(first, QStringList({QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()}));
+    }
+
+    // The editor reaches the other windows through the shell: the log window and the find dialog
+    // exist, the windows other programs' developers add later are disabled until they do.
+    void editorOpensTheOtherWindowsThroughTheShell()
+    {
+        AppShell shell(ProgramKind::Editor, *settings_);
+        shell.Show();
+        auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
+        QVERIFY(editor);
+        QVERIFY(editor->FilesLoaded());
+        QTest::qWait(250);  // a timer tick
+        const std::pair<const char*, const char*> items[] = {{"abDBPanel1", "TForm4"},
+                                                             {"UpdateFinalize1", "TForm3"},
+                                                             {"PresetMover1", "TForm6"},
+                                                             {"OpenMIDICCEditor1", "TForm7"},
+                                                             {"LogWindow1", "TForm2"}};
+        for (const auto& [action, window] : items)
+            QCOMPARE(editor->Action(QLatin1String(action))->isEnabled(), shell.Window(QLatin1String(window)) != nullptr);
+        editor->Action(QStringLiteral("LogWindow1"))->trigger();
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+
+        editor->Action(QStringLiteral("FindParam"))->trigger();
+        auto* find = qobject_cast<TForm8*>(shell.Window(QStringLiteral("TForm8")));
+        QVERIFY(find->isVisible());
+        find->Edit1->setText(QStringLiteral("1498"));
+        QTest::keyClick(find->Edit1, Qt::Key_Return);
+        QCOMPARE(editor->Model().table.Cell(0, editor->CurrentRow()), QStringLiteral("1498"));
+
+        editor->Action(QStringLiteral("HelpWindow2"))->trigger();
+        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("Editor Help"));
+        QVERIFY(shell.ReadmeViewer()->isVisible());
     }
 
     void windowsWriteTheirSettingsAtTheEnd()

@@ -126,6 +126,9 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     WriteSettings();
+    // The grid reads the table, which goes before the widgets do.
+    hide();
+    delete StringGrid1;
     link_.Context().mirror.SetValueReceivedHook({});
     link_.Context().mirror.SetValueSourceHook({});
 }
