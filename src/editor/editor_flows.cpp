@@ -122,9 +122,10 @@ void EditorFlows::ForgetChanges(ParamNumber first, ParamNumber last)
     }
 }
 
-t_transfer_result EditorFlows::GetAllValues()
+t_transfer_result EditorFlows::GetAllValues(bool afterConnect)
 {
-    const t_transfer_result result = transfers_.GetAllValues();
+    const t_transfer_result result =
+        afterConnect ? transfers_.GetAllValuesAfterConnect() : transfers_.GetAllValues();
     if (result.ok)
         changed_.clear();
     view_->RepaintTable();
@@ -192,7 +193,7 @@ t_connect_outcome EditorFlows::Connect(bool silent, const std::function<bool()>&
                 Log(QStringLiteral("### Please run KJ6.5 Update."));
             } else {
                 outcome = t_connect_outcome::values_read;
-                GetAllValues();
+                GetAllValues(true);  // verified and "9903=0" sent just now
             }
         }
     }

@@ -52,7 +52,7 @@ public:
     bool AnyChanged() const { return !changed_.isEmpty(); }
 
     // ---- Transfers, keeping the changed rows up to date -------------------------------------------
-    t_transfer_result GetAllValues();
+    t_transfer_result GetAllValues(bool afterConnect = false);
     t_transfer_result GetGroupValues();
     t_transfer_result StoreGroupValues();
     t_transfer_result StoreAllValues();

@@ -176,10 +176,11 @@ void EditorTransfers::ComputeGroup()
 
 // ---- Transfers --------------------------------------------------------------------------------
 
-t_transfer_result EditorTransfers::GetAllValues()
+t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
 {
     Run run(QStringLiteral("Get All Values"));
-    link_.VerifyLink(1);
+    if (!afterConnect)
+        link_.VerifyLink(1);
     view_->SetBusy(true);
     auto command = [&](const QString& line) { return run.Note(link_.Command(line, kCommandMs), line); };
     auto request = [&](ParamNumber first, int count) {
@@ -189,7 +190,7 @@ t_transfer_result EditorTransfers::GetAllValues()
         return run.Note(r, QStringLiteral("#%1, %2 values").arg(first).arg(count));
     };
 
-    if (command(QStringLiteral("9903=0"))) {
+    if (afterConnect || command(QStringLiteral("9903=0"))) {
         PumpDelay(kAfterStopMs);
         Log(QStringLiteral("# Receiving values..."));
         command(QStringLiteral("WEN=0"));

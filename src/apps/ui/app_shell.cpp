@@ -35,8 +35,11 @@ QWidget* NewEditorWindow(AppShell& s)
         }
     };
     deps.showAbout = [&s] { s.ShowAbout(); };
-    // With the virtual module the editor starts on it, its values read.
+    // With the virtual module the editor starts on it, its values read, over its serial side:
+    // the MIDI side's settle pauses would hold the first look at the table for a second.
     deps.connectAtStart = s.Options().virtualModule;
+    if (deps.connectAtStart)
+        s.GetLink().Choice().useFtdi = true;
     return new TForm1(s.GetLink(), s.Services(), s.Settings(), std::move(deps));
 }
 
