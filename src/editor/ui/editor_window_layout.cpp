@@ -141,7 +141,7 @@ void TForm1::BuildGrid()
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
     QHeaderView* columns = StringGrid1->horizontalHeader();
     columns->setHighlightSections(false);
-    const int widths[desc_col::Count] = {56, 250, 190, 140, 44, 92, 420, 160};
+    const int widths[desc_col::Count] = {56, 250, 210, 140, 44, 92, 420, 160};
     for (int c = 0; c < desc_col::Count; ++c)
         columns->resizeSection(c, widths[c]);
     StringGrid1->setStyleSheet(QStringLiteral(

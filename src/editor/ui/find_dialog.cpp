@@ -32,8 +32,7 @@ TForm8::TForm8(std::function<void(const QString&)> find, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(Edit1);
     layout->addWidget(BtnTryOut);
-    layout->addStretch(1);
-    resize(260, 130);
+    resize(280, sizeHint().height());
 
     connect(BtnTryOut, &QPushButton::clicked, this, &TForm8::BtnFindClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm8::BtnFindClick);

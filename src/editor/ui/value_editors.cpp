@@ -211,20 +211,21 @@ void ValueEditors::Place(const t_editor_place& place, const QRect& cell)
 void ValueEditors::PlaceBits(int value, const QRect& cell)
 {
     // Square boxes two thirds of the cell high, bit 7 first from a quarter of the cell's width,
-    // a little more room between bit 4 and bit 3.
+    // a little more room between bit 4 and bit 3; closer together where the cell is narrow.
     const int size = std::max(8, cell.height() * 2 / 3);
     const int top = cell.top() + (cell.height() - size) / 2;
-    const int step = size + 1;
+    const int room = cell.right() - (cell.left() + cell.width() / 4);
+    const int step = std::max(size / 2, std::min(size + 6, room * 8 / 66));
     int x = cell.left() + cell.width() / 4;
     for (int bit = 7; bit >= 0; --bit) {
         QCheckBox* box = CheckBit[size_t(bit)];
         box->setChecked((value >> bit) & 1);
-        box->setGeometry(x, top, size + 4, size);
+        box->setGeometry(x, top, std::min(size + 4, step), size);
         box->show();
         box->raise();
-        x += step + 4;
+        x += step;
         if (bit == 4)
-            x += step / 8 + 4;
+            x += step / 4;
     }
 }
 
