@@ -173,7 +173,6 @@ private:
     bool filesLoaded_ = false;
     bool repaint_ = false;
     bool shownOnce_ = false;
-    bool selecting_ = false;
 };
 
 }  // namespace kj65

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QTableView>
@@ -389,6 +390,31 @@ private slots:
         QCOMPARE(form_->geometry().height(), placed.height());
         QVERIFY(form_->CheckBoxDebugMsg->isChecked());
         QVERIFY(GetLink().State().DebugMessages.load());
+    }
+
+    // Scrolling the table keeps the selection on screen, and its editor with it.
+    void scrollingDragsTheSelectionAlong()
+    {
+        QStringList lines = kDescription;
+        for (int n = 1600; n < 1660; ++n)
+            lines.append(QStringLiteral("%1,\"Long %1\",,eep_valid,,Track,,,").arg(n));
+        WriteLines(dir_->filePath(QStringLiteral("editor_files/") + kDescriptionFile), lines);
+        find_.reset();
+        form_.reset();
+        MakeForm();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->SelectRow(RowOf(1000));
+        QScrollBar* bar = form_->StringGrid1->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        form_->Timer1Timer();
+        const QRect view = form_->StringGrid1->viewport()->rect();
+        const QRect current =
+            form_->StringGrid1->visualRect(form_->GridModel->index(EditorTableModel::ModelRow(form_->CurrentRow()), 2));
+        QVERIFY(form_->CurrentRow() > RowOf(1000));
+        QVERIFY(view.contains(current));
+        QCOMPARE(Editors().Visible(), t_edit_type::et_track);
+        QVERIFY(current.intersects(Editors().TrackBar1->geometry()));
     }
 
     void missingFilesEndTheProgramWithTheMessage()
