@@ -197,11 +197,14 @@ bool EditorCellDelegate::eventFilter(QObject* editor, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int row = editor->property("tableRow").toInt();
-            const bool handled = QStyledItemDelegate::eventFilter(editor, event);  // takes the text, closes
-            emit enterPressed(row);
-            return handled;
+        auto* widget = qobject_cast<QWidget*>(editor);
+        if (widget && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            // The text goes into the cell now (the default would take it later), then ENTER
+            // sends it; the key goes no further.
+            emit commitData(widget);
+            emit closeEditor(widget, QAbstractItemDelegate::NoHint);
+            emit enterPressed(widget->property("tableRow").toInt());
+            return true;
         }
     }
     return QStyledItemDelegate::eventFilter(editor, event);

@@ -116,11 +116,28 @@ private:
     int RowOf(ParamNumber n) const { return *RowOfParam(form_->Model().table, n); }
     QString Cell(ParamNumber n) const { return form_->Model().table.Cell(desc_col::Value, RowOf(n)); }
     ValueEditors& Editors() { return *form_->Editors; }
+    // Types into the value cell and presses ENTER, as a user does; a cell that takes no typing
+    // (a header row) gets the text put in and ENTER on the grid.
     void PressEnterOn(int row, const QString& typed)
     {
-        form_->GridModel->setData(form_->GridModel->index(EditorTableModel::ModelRow(row), desc_col::Value), typed,
-                                  Qt::EditRole);
-        QTest::keyClick(form_->StringGrid1, Qt::Key_Return);
+        QTableView* grid = form_->StringGrid1;
+        const QModelIndex cell = form_->GridModel->index(EditorTableModel::ModelRow(row), desc_col::Value);
+        grid->setCurrentIndex(cell);
+        if (!(cell.flags() & Qt::ItemIsEditable)) {
+            form_->GridModel->setData(cell, typed, Qt::EditRole);
+            QTest::keyClick(grid, Qt::Key_Return);
+            return;
+        }
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell) ? grid->indexWidget(cell)
+                                                                       : grid->viewport()->focusWidget());
+        if (!editor)
+            editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
 
 private slots:
@@ -211,6 +228,11 @@ private slots:
         QCOMPARE(slider->value(), 40);
         QCOMPARE(form_->Model().shown.Get(1001), quint8(40));
         QCOMPARE(GetLink().Context().mirror.Get(1001), quint8(40));
+        QCOMPARE(Module().Value(1001), 40);
+        // Read back from the module, the value stays and the row is no longer marked.
+        form_->Action(QStringLiteral("Getallvalues1"))->trigger();
+        QCOMPARE(Cell(1001), QStringLiteral("40"));
+        QVERIFY(!form_->Flows().IsChanged(RowOf(1001)));
     }
 
     void enterWithoutNumberOrValueSendsNothingAndSaysWhy_data()
