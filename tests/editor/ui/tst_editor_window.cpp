@@ -325,6 +325,27 @@ private slots:
         QVERIFY(!form_->Action(QStringLiteral("ConnecttoKJ65board1"))->isEnabled());
     }
 
+    void disconnectUnticksTheSwitchesAndLocksTheModuleCommands()
+    {
+        Connect();
+        form_->CheckBoxDebugMsg->setChecked(true);
+        form_->CheckBoxSerialMonitor->setChecked(true);
+        QVERIFY(Module().Trace().Lines().contains("9903=1"));
+        form_->BtnCloseClick();
+        QVERIFY(!GetLink().IsConnected());
+        QVERIFY(!form_->CheckBoxDebugMsg->isChecked());
+        QVERIFY(!GetLink().State().DebugMessages.load());
+        QVERIFY(!form_->CheckBoxSerialMonitor->isChecked());
+        form_->Timer1Timer();
+        QVERIFY(form_->BtnConnect->isVisible());
+        QVERIFY(!form_->BtnDisconnect->isVisible());
+        for (const char* name : {"SendallParamValues1", "Closeconnection1", "Getallvalues1", "Getgroupvalues1",
+                                 "StoreGroupValues2", "GetGroupValues2"})
+            QVERIFY2(!form_->Action(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(form_->Action(QStringLiteral("ConnecttoKJ65board1"))->isEnabled());
+        QCOMPARE(form_->PanelConnected->text(), QStringLiteral("FTDI"));  // the caption stays
+    }
+
     // Another window sets a value on the module and in the mirror: the next tick shows it.
     void timerShowsValuesChangedElsewhere()
     {
