@@ -128,7 +128,10 @@ TForm1::~TForm1()
     WriteSettings();
     // The grid reads the table, which goes before the widgets do.
     hide();
+    StringGrid1->removeEventFilter(this);
+    StringGrid1->viewport()->removeEventFilter(this);
     delete StringGrid1;
+    StringGrid1 = nullptr;
     link_.Context().mirror.SetValueReceivedHook({});
     link_.Context().mirror.SetValueSourceHook({});
 }
@@ -427,6 +430,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!StringGrid1)
+        return QMainWindow::eventFilter(watched, event);
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {  // while typing the cell editor has the keys
