@@ -163,6 +163,7 @@ int VirtualModule::Value(ParamNumber n) const
 
 void VirtualModule::SetValue(ParamNumber n, int value)
 {
+    trace_.Record(QByteArray::number(n) + '=' + QByteArray::number(value));
     if (n >= 0 && n < kParamCount)
         params_[size_t(n)] = value;
 }
@@ -174,6 +175,7 @@ CommandResult VirtualModule::Execute(const QByteArray& rawLine)
     const QByteArray line = rawLine.trimmed();
     if (line.isEmpty())
         return {};
+    trace_.Record(line);
     if (line.toUpper() == sample_marker::kIdentifyLine)
         return Reply(QByteArray(sample_marker::kIdentity) + " virtual KJ6.5 module");
     int n = 0;

@@ -5,6 +5,7 @@
 // The serial side (serial_module.h) and the SysEx side put bytes around this core.
 
 #include "link/link_types.h"
+#include "sim/module_trace.h"
 
 #include <QByteArray>
 #include <QList>
@@ -149,6 +150,9 @@ public:
     // Takes the runs of values the module changed since the last call (oldest first).
     QList<ValueRun> TakeChangedValues();
 
+    // ---- What the host sent -----------------------------------------------------------------
+    ModuleTrace& Trace() { return trace_; }
+
     // ---- State file -------------------------------------------------------------------------
     bool Save(const QString& path) const;
     bool Load(const QString& path);
@@ -193,6 +197,7 @@ private:
     qint64 bootUntilMs_ = 0;
     int restarts_ = 0;
     QList<ValueRun> changed_;
+    ModuleTrace trace_;
 };
 
 }  // namespace kj65

@@ -2,12 +2,15 @@
 // shown, the log's first lines, the about box and the end of the program.
 #include "apps/ui/about_box.h"
 #include "apps/ui/app_shell.h"
+#include "apps/ui/readme_viewer.h"
+#include "editor/ui/editor_window.h"
+#include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
 #include "update/ui/update_window.h"
 
 #include <QAction>
-
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -46,8 +49,9 @@ private slots:
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << QStringList{"TForm2", "TForm3", "TForm5", "TForm7", "TAboutBox", "Tdeviceselectbox"}
-                                << "TForm2";
+                                << QStringList{"TForm1", "TForm2", "TForm3", "TForm5", "TForm7", "TForm8", "TAboutBox",
+                                               "Tdeviceselectbox"}
+                                << "TForm1";
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
@@ -70,8 +74,7 @@ private slots:
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
-        // The updater's main window is the update window; until the editor's and the panel's
-        // own main windows exist, the log window stands in for them.
+        // The panel's own main window does not exist yet: the log window stands in for it.
         shell.Show();
         QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
@@ -95,6 +98,38 @@ private slots:
         update->LogWindow1->trigger();
         QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
         QVERIFY(!update->ParameterEditor1->isEnabled());  // the updater has no editor
+    }
+
+    // The editor reaches the other windows through the shell: the log window and the find dialog
+    // exist, the windows other programs' developers add later are disabled until they do.
+    void editorOpensTheOtherWindowsThroughTheShell()
+    {
+        AppShell shell(ProgramKind::Editor, *settings_);
+        shell.Show();
+        auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
+        QVERIFY(editor);
+        QVERIFY(editor->FilesLoaded());
+        QTest::qWait(250);  // a timer tick
+        const std::pair<const char*, const char*> items[] = {{"abDBPanel1", "TForm4"},
+                                                             {"UpdateFinalize1", "TForm3"},
+                                                             {"PresetMover1", "TForm6"},
+                                                             {"OpenMIDICCEditor1", "TForm7"},
+                                                             {"LogWindow1", "TForm2"}};
+        for (const auto& [action, window] : items)
+            QCOMPARE(editor->Action(QLatin1String(action))->isEnabled(), shell.Window(QLatin1String(window)) != nullptr);
+        editor->Action(QStringLiteral("LogWindow1"))->trigger();
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+
+        editor->Action(QStringLiteral("FindParam"))->trigger();
+        auto* find = qobject_cast<TForm8*>(shell.Window(QStringLiteral("TForm8")));
+        QVERIFY(find->isVisible());
+        find->Edit1->setText(QStringLiteral("1498"));
+        QTest::keyClick(find->Edit1, Qt::Key_Return);
+        QCOMPARE(editor->Model().table.Cell(0, editor->CurrentRow()), QStringLiteral("1498"));
+
+        editor->Action(QStringLiteral("HelpWindow2"))->trigger();
+        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("Editor Help"));
+        QVERIFY(shell.ReadmeViewer()->isVisible());
     }
 
     void windowsWriteTheirSettingsAtTheEnd()
