@@ -147,6 +147,8 @@ void SysExModule::Handle(const QByteArray& message)
 {
     if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence || module_.Booting())
         return;
+    if (notes_.Take(message))
+        return;
     const qsizetype end = message.indexOf(char(kEnd));
     // The status request is the one host frame of just seven bytes (header, 01, F7).
     const bool forModule = message.startsWith(Frame(StatusRequest).left(kCommandOffset));
@@ -200,6 +202,13 @@ void SysExModule::Unplug()
 void SysExModule::ReportChanges()
 {
     QMutexLocker lock(&mutex_);
+    SendChangedValues();
+}
+
+void SysExModule::ChangeOnOrgan(ParamNumber n, int value)
+{
+    QMutexLocker lock(&mutex_);
+    module_.ChangeOnOrgan(n, value);
     SendChangedValues();
 }
 

@@ -4,6 +4,7 @@
 #include "apps/ui/readme_viewer.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
+#include "panel/ui/panel_window.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -24,6 +25,17 @@ const std::map<QString, WindowFactory>& Factories()
 {
     static const std::map<QString, WindowFactory> factories = {
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
+        {QStringLiteral("TForm4"),
+         [](AppShell& s) {
+             t_panel_host host;
+             host.window = [&s](const QString& name) { return s.Window(name); };
+             host.showHelp = [&s] {
+                 s.ReadmeViewer()->ShowReadme(s.Folders().editor_files + QStringLiteral("help_ui.txt"),
+                                              QStringLiteral("User Interface Help"));
+             };
+             host.showAbout = [&s] { s.ShowAbout(); };
+             return new TForm4(s.GetLink(), s.Settings(), host);
+         }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
         {QStringLiteral("Tdeviceselectbox"),
