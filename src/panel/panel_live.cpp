@@ -168,8 +168,10 @@ int PanelLive::ReadPresetItemMask()
     int mask = link_.Context().mirror.Get(panel::kPresetItemMask);
     if (link_.IsConnected()) {
         QString reply;
-        link_.SendCommand(QString::number(panel::kPresetItemMask) + QLatin1Char('?'), kMaskTimeoutMs, reply);
-        mask = ReplyInt(reply);
+        if (link_.SendCommand(QString::number(panel::kPresetItemMask) + QLatin1Char('?'), kMaskTimeoutMs, reply))
+            mask = ReplyInt(reply);
+        else  // an error reply carries other numbers: keep the last value known
+            link_.LogLine(QStringLiteral("### ERROR: Preset item mask not read: ") + reply);
     }
     view_.ShowPresetMask(mask);
     return mask;
