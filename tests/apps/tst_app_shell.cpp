@@ -39,36 +39,38 @@ private slots:
         QTest::addColumn<ProgramKind>("kind");
         QTest::addColumn<QStringList>("table");    // every window of the program, in order
         QTest::addColumn<QStringList>("created");  // those that exist so far
-        const QStringList built = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox"),
-                                   QStringLiteral("Tdeviceselectbox")};
+        QTest::addColumn<QString>("main");         // the one shown at start
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << built;
+                                << QStringList{"TForm2", "TForm4", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                                << "TForm2";  // until the editor's own main window exists
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << built;
+                               << QStringList{"TForm4", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                               << "TForm4";
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
-                                 << built;
+                                 << QStringList{"TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                                 << "TForm2";  // until the update window exists
     }
     void createsWindowsInProgramOrder()
     {
         QFETCH(ProgramKind, kind);
         QFETCH(QStringList, table);
         QFETCH(QStringList, created);
+        QFETCH(QString, main);
         QCOMPARE(Identity(kind).windows, table);
 
         AppShell shell(kind, *settings_);
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
-        // Until the program's own main window exists, the log window stands in for it.
         shell.Show();
-        QCOMPARE(shell.MainWindow()->objectName(), QStringLiteral("TForm2"));
+        QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
-            QCOMPARE(shell.Window(name)->isVisible(), name == QLatin1String("TForm2"));
+            QCOMPARE(shell.Window(name)->isVisible(), name == main);
 
         auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
         QStringList first;
@@ -81,6 +83,13 @@ private slots:
     {
         { AppShell shell(ProgramKind::Updater, *settings_); }
         for (const char* key : {"LogFormTop", "LogFormLeft", "LogFormHeight", "LogFormWidth"})
+            QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
+        {
+            AppShell shell(ProgramKind::Panel, *settings_);
+            shell.Show();
+            shell.MainWindow()->close();
+        }
+        for (const char* key : {"PanelFormTop", "PanelFormLeft"})
             QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
     }
 

@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
@@ -179,6 +180,26 @@ void Drawbar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (isSliderDown())
         setSliderDown(false);
+    event->accept();
+}
+
+}  // namespace kj65
+
+namespace kj65 {
+
+void Drawbar::wheelEvent(QWheelEvent* event)
+{
+    const int dy = event->angleDelta().y();
+    if (dy == 0) {
+        event->ignore();
+        return;
+    }
+    const int span = maximum() - minimum();
+    const double at = double(value() - minimum()) * kPositions / span;
+    // Towards the player (the wheel turned down) pulls the bar out.
+    const int mark = dy < 0 ? int(std::floor(at + 1e-9)) + 1 : int(std::ceil(at - 1e-9)) - 1;
+    const int target = std::clamp(mark, 0, kPositions);
+    setValue(minimum() + int(std::lround(double(target) * span / kPositions)));
     event->accept();
 }
 

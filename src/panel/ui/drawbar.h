@@ -26,6 +26,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // One notch moves the bar to the next mark, as a player pulls it notch by notch.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     int Unit() const;  // the font height: the bar scales with the screen's text size

@@ -8,8 +8,8 @@
 #include "panel/ui/manual_section.h"
 #include "panel/ui/panel_controls.h"
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -170,6 +170,7 @@ TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* pare
     });
 
     // The window sees keys before its controls.
+    installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
@@ -346,8 +347,8 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
 {
     // Each key once: where it is delivered first, the focus widget (or the window itself).
     if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-        QWidget* focus = QApplication::focusWidget();
-        if (watched == focus || (!focus && watched == this))
+        QWidget* focus = focusWidget();
+        if (watched == (focus ? focus : this))
             return flows_->FormKeyDown(static_cast<QKeyEvent*>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
