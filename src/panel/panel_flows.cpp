@@ -110,13 +110,18 @@ bool PanelFlows::StorePreset(int preset, const QString& name)
     if (!named && named.outcome != Outcome::refused)  // a refused text is logged already
         link_.LogLine(QStringLiteral("### WARNING: Preset name not taken: ") + named.Describe());
     const QString n = QString::number(preset);
-    link_.LogLine(QStringLiteral("# Store to Overall Preset ") + n);
+    const QString what = QStringLiteral("Store to Overall Preset ") + n;
+    link_.LogLine(QStringLiteral("# ") + what);
+    return RunStore(QString::number(kStorePreset) + QLatin1Char('=') + n, what);
+}
+
+bool PanelFlows::RunStore(const QString& command, const QString& what)
+{
     Send(QStringLiteral("WEN=1"));
-    const LinkResult stored = link_.Command(QString::number(kStorePreset) + QLatin1Char('=') + n, 500);
+    const LinkResult stored = link_.Command(command, kStoreTimeoutMs);
     Send(QStringLiteral("WEN=0"));
     if (!stored) {
-        link_.LogLine(QStringLiteral("### ERROR: Store to Overall Preset ") + n + QStringLiteral(" failed: ") +
-                      stored.Describe());
+        link_.LogLine(QStringLiteral("### ERROR: ") + what + QStringLiteral(" failed: ") + stored.Describe());
         return false;
     }
     link_.LogLine(QStringLiteral("# Done!"));
@@ -147,16 +152,9 @@ bool PanelFlows::StoreVoice(t_manual manual, int voice)
     }
     view_.SetPanelBusy(true, 200);
     const QString n = QString::number(voice);
-    link_.LogLine(QStringLiteral("# Store to Voice ") + n);
-    Send(QStringLiteral("WEN=1"));
-    const LinkResult stored = link_.Command(QString::number(kStoreVoiceFirst + m) + QLatin1Char('=') + n, 500);
-    Send(QStringLiteral("WEN=0"));
-    if (!stored) {
-        link_.LogLine(QStringLiteral("### ERROR: Store to Voice ") + n + QStringLiteral(" failed: ") + stored.Describe());
-        return false;
-    }
-    link_.LogLine(QStringLiteral("# Done!"));
-    return true;
+    const QString what = QStringLiteral("Store to Voice ") + n;
+    link_.LogLine(QStringLiteral("# ") + what);
+    return RunStore(QString::number(kStoreVoiceFirst + m) + QLatin1Char('=') + n, what);
 }
 
 bool PanelFlows::FormKeyDown(int qtKey)

@@ -52,8 +52,12 @@ public:
     KeyboardNotes& Notes() { return notes_; }
 
 private:
-    void Send(const QString& command, int timeoutMs = kCommandTimeoutMs);
     static constexpr int kCommandTimeoutMs = 200;
+    static constexpr int kStoreTimeoutMs = 500;
+    void Send(const QString& command, int timeoutMs = kCommandTimeoutMs);
+    // The store command with writing enabled around it; "# Done!" only when the module took it,
+    // else "### ERROR: <what> failed: ...".
+    bool RunStore(const QString& command, const QString& what);
 
     Link& link_;
     PanelLive& live_;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -30,31 +29,8 @@ void RecordingView::SelectVoice(t_manual manual, int index, bool storeList)
 PanelRig::PanelRig()
 {
     view.live = &live;
-    link.SetTransports(nullptr, &midi);
-    link.SetPrompter(&prompter);
-    QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { lines << l; });
     link.Connect(true);
-    ctx.state.DebugMessages = true;  // the trace of what goes out
-    QCoreApplication::processEvents();
-    lines.clear();
-    taken_ = 0;
-}
-
-QStringList PanelRig::TakeSent()
-{
-    QCoreApplication::processEvents();
-    static const QRegularExpression command(QStringLiteral("^(WEN=\\d|\\d+[=?].*)$"));
-    static const QRegularExpression set(QStringLiteral("^\\* SysEx (SetVal \\d+ to -?\\d+)$"));
-    QStringList sent;
-    const QStringList fresh = lines.mid(taken_);
-    taken_ = int(lines.size());
-    for (const QString& line : fresh) {
-        if (command.match(line).hasMatch())
-            sent << line;
-        else if (const auto m = set.match(line); m.hasMatch())
-            sent << m.captured(1);
-    }
-    return sent;
+    StartTrace();
 }
 
 QStringList PanelRig::LogLines() const

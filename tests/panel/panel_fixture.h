@@ -2,13 +2,10 @@
 // A panel core connected over MIDI to a fresh in-process virtual module, with a view that
 // records what the core shows and answers like the widgets do, and a trace of what went out.
 
-#include "link/link.h"
-#include "link/midi_sysex_transport.h"
+#include "module_link_fixture.h"
 #include "panel/panel_flows.h"
 #include "panel/panel_live.h"
 #include "panel/panel_view.h"
-#include "sim/sysex_inprocess.h"
-#include "sim/virtual_module.h"
 
 #include <QStringList>
 
@@ -46,34 +43,17 @@ public:
     QStringList warnings;
 };
 
-// Chooses the ports the pre-selection found.
-class AcceptingPrompter : public LinkPrompter {
-public:
-    bool ChoosePorts(PortChoice&) override { return true; }
-};
-
-struct PanelRig {
+// Connected at once, with the trace of what goes out running.
+struct PanelRig : ModuleLink {
     PanelRig();
-    // What went out since the last call: command lines and "SetVal <n> to <v>" for value sets.
-    QStringList TakeSent();
     // The log lines so far (not the traces).
     QStringList LogLines() const;
     // Runs events until the mirror holds value for param (a value the module sent on its own).
     bool AwaitMirror(ParamNumber param, int value);
 
-    VirtualModule module;
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
-    AcceptingPrompter prompter;
     RecordingView view;
     PanelLive live{link, view};
     PanelFlows flows{link, live, view};
-    QStringList lines;
-
-private:
-    int taken_ = 0;
 };
 
 }  // namespace kj65::test

@@ -138,6 +138,9 @@ void Drawbar::paintEvent(QPaintEvent*)
     p.drawRoundedRect(knob, knobH * 0.35, knobH * 0.35);
     QFont bold = font();
     bold.setBold(true);
+    // A caption wider than the knob gets a smaller face rather than losing letters.
+    for (int px = QFontInfo(bold).pixelSize(); px > 6 && QFontMetrics(bold).horizontalAdvance(caption_) > knob.width() - 4; --px)
+        bold.setPixelSize(px - 1);
     p.setFont(bold);
     p.setPen(marks_);
     p.drawText(knob, Qt::AlignCenter, caption_);

@@ -1,7 +1,6 @@
 // The tab/drawbar panel window against the in-process virtual module, as a player uses it:
 // connect, drawbars, tabs, F-keys, store, the preset item mask, the keyboard and the poll.
-#include "link/link.h"
-#include "link/midi_sysex_transport.h"
+#include "../module_link_fixture.h"
 #include "panel/panel_live.h"
 #include "panel/ui/drawbar.h"
 #include "panel/ui/keyboard_strip.h"
@@ -10,15 +9,12 @@
 #include "panel/ui/panel_window.h"
 #include "panel/ui/piano_keys.h"
 #include "panel/ui/tab_switch.h"
-#include "sim/sysex_inprocess.h"
-#include "sim/virtual_module.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -32,18 +28,10 @@ using namespace kj65;
 
 namespace {
 
-class AcceptingPrompter : public LinkPrompter {
-public:
-    bool ChoosePorts(PortChoice&) override { return true; }
-};
-
 // A fresh module, link and panel window for each test.
-struct Rig {
+struct Rig : test::ModuleLink {
     Rig()
     {
-        link.SetTransports(nullptr, &midi);
-        link.SetPrompter(&prompter);
-        QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { lines << l; });
         window = std::make_unique<TForm4>(link, settings, t_panel_host{});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -52,37 +40,14 @@ struct Rig {
     {
         QTest::mouseClick(window->BtnConnect, Qt::LeftButton);
         QVERIFY(link.IsConnected());
-        ctx.state.DebugMessages = true;
-        lines.clear();
-    }
-    // What went out since the last call: command lines and "SetVal <n> to <v>".
-    QStringList TakeSent()
-    {
-        QCoreApplication::processEvents();
-        static const QRegularExpression command(QStringLiteral("^(WEN=\\d|\\d+[=?].*)$"));
-        static const QRegularExpression set(QStringLiteral("^\\* SysEx (SetVal \\d+ to -?\\d+)$"));
-        QStringList sent;
-        for (const QString& line : std::exchange(lines, {})) {
-            if (command.match(line).hasMatch())
-                sent << line;
-            else if (const auto m = set.match(line); m.hasMatch())
-                sent << m.captured(1);
-        }
-        return sent;
+        StartTrace();
     }
     template <class W>
     W* Control(ParamNumber n) { return window->Controls().As<W>(n); }
 
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat};
-    VirtualModule module;
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
-    AcceptingPrompter prompter;
     std::unique_ptr<TForm4> window;
-    QStringList lines;
 };
 
 }  // namespace
