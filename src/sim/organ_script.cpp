@@ -27,13 +27,17 @@ std::optional<QList<t_organ_change>> ParseOrganScript(const QString& text, QStri
 QList<t_organ_change> DemoOrganScript()
 {
     return {
-        {1000, 1000, 127}, {300, 1001, 127}, {300, 1002, 127},   // 888 on the upper manual
-        {800, 1128, 255},  {400, 1131, 255},                     // percussion on, third
-        {800, 1132, 255},  {600, 1134, 255}, {1500, 1135, 255},  // vibrato upper, rotary fast
-        {1500, 1135, 0},   {800, 1005, 96},  {300, 1008, 127},   // slow again, 2' and 1'
-        {800, 1267, 1},                                          // H100 gating
-        {1200, 1016, 64},  {300, 1018, 96},                      // lower manual
-        {1500, 1080, 100},                                       // master volume
+        {4000, 1000, 127}, {300, 1001, 127}, {300, 1002, 127},  // 888 on the upper manual
+        {800, 1128, 255},  {400, 1131, 255},                    // percussion on, third
+        {800, 1132, 255},  {600, 1134, 255}, {1500, 1135, 255}, // vibrato upper, rotary fast
+        {1500, 1135, 0},   {800, 1005, 96},  {300, 1008, 127},  // slow again, 2' and 1'
+        {800, 1267, 1},                                         // H100 gating
+        {1200, 1016, 64},  {300, 1018, 96},                     // lower manual
+        {1500, 1080, 100},                                      // master volume
+        // and everything back, so that the demonstration can start again
+        {3000, 1267, 0},   {300, 1128, 0},   {0, 1131, 0},     {0, 1132, 0}, {0, 1134, 0},
+        {300, 1000, 0},    {0, 1001, 0},     {0, 1002, 0},     {0, 1005, 0}, {0, 1008, 0},
+        {300, 1016, 0},    {0, 1018, 0},     {300, 1080, 120},
     };
 }
 

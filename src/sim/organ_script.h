@@ -23,7 +23,8 @@ struct t_organ_change {
 
 // The changes of a script text, or nothing with error set to the first bad line.
 std::optional<QList<t_organ_change>> ParseOrganScript(const QString& text, QString* error);
-// A built-in demonstration: drawbars pulled, percussion and vibrato switched, a gating mode set.
+// A built-in demonstration: drawbars pulled, percussion and vibrato switched, a gating mode set,
+// then everything as it was, ready to play again.
 QList<t_organ_change> DemoOrganScript();
 
 // Plays a script on the event loop, calling apply for each change when its time has come.

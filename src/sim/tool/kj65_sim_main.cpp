@@ -170,14 +170,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kj65-sim: no MIDI ports: %s\n", qPrintable(midiPorts.ErrorText()));
     }
 
-    // Changes on the organ go out over MIDI when its ports are open; over the serial cable the
-    // module reports them with its next reply.
+    // Changes on the organ go out over MIDI when its ports are open, else over the cable.
     OrganScriptPlayer organPlayer(organChanges, [&](ParamNumber n, int v) {
-        if (midiOpen)
+        if (midiOpen) {
             sysex.ChangeOnOrgan(n, v);
-        else
+        } else {
             module.ChangeOnOrgan(n, v);
+            server.ReportChanges();
+        }
     });
+    if (parser.value(organScript) == QLatin1String("demo"))  // the demonstration runs until kj65-sim ends
+        QObject::connect(&organPlayer, &OrganScriptPlayer::finished, &organPlayer, &OrganScriptPlayer::Start,
+                         Qt::QueuedConnection);
     if (!organChanges.isEmpty())
         organPlayer.Start();
 
