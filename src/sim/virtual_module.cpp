@@ -247,7 +247,6 @@ CommandResult VirtualModule::Assign(ParamNumber n, const QByteArray& text)
             return Reply("ERR range");
         params_[size_t(n)] = v;
         RecallVoice(n - kRecallVoiceFirst, v);
-        ReportRange(n, 1);
     } else if (n >= kLoadCcSetFirst && n < kLoadCcSetFirst + kCcSetCount) {
         tempCcSet_ = CcSet(n - kLoadCcSetFirst);
     } else if (n >= kStoreCcSetFirst && n < kStoreCcSetFirst + kCcSetCount) {

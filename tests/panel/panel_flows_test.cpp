@@ -138,7 +138,8 @@ TEST(PanelFlows, FactoryVoiceRecallLeavesNoStoreDestination)
     EXPECT_EQ(rig.view.voiceGet[0], 20);
     EXPECT_EQ(rig.view.voiceSet[0], -1);
     EXPECT_FALSE(rig.LogLines().join('\n').contains("ERR"));
-    ASSERT_TRUE(rig.AwaitMirror(panel::kCurrentUpper, 20));
+    EXPECT_EQ(rig.module.Value(panel::kCurrentUpper), 20);
+    EXPECT_TRUE(rig.AwaitMirror(1002, quint8(rig.module.Value(1002))));
 }
 
 TEST(KeyboardNotes, NoteNumbersFollowOctaveAndTag)

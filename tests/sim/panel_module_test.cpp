@@ -28,7 +28,7 @@ TEST(PanelModule, VoicesFrom16To39AreTheFactorysAndCannotBeStored)
     const QList<ValueRun> runs = module.TakeChangedValues();
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(Reported(runs, 1000 + i), quint8(voice[i])) << i;
-    EXPECT_EQ(Reported(runs, 1269), 20);
+    EXPECT_EQ(module.Value(1269), 20);
     EXPECT_EQ(module.Execute("1271=39").reply, "OK");
     EXPECT_EQ(Reported(module.TakeChangedValues(), 1072), quint8(factory_voices::Voice(2, 23)[12]));
     EXPECT_TRUE(module.Execute("1270=40").reply.contains("ERR"));
