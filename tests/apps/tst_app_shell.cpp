@@ -2,7 +2,9 @@
 // shown, the log's first lines, the about box and the end of the program.
 #include "apps/ui/about_box.h"
 #include "apps/ui/app_shell.h"
+#include "apps/ui/readme_viewer.h"
 #include "link/ui/log_window.h"
+#include "panel/ui/panel_window.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -130,6 +132,22 @@ private slots:
         shell.ShowAbout();
         QTest::mouseClick(about->OKButton, Qt::LeftButton);
         QVERIFY(!about->isVisible());
+    }
+
+    void panelReachesTheOtherWindowsThroughTheShell()
+    {
+        AppShell shell(ProgramKind::Panel, *settings_);
+        shell.Show();
+        auto* panel = static_cast<TForm4*>(shell.MainWindow());
+        // The tests' folder has no help texts: the panel says so instead of showing an empty viewer.
+        QVERIFY(!QFile::exists(shell.Folders().editor_files + QStringLiteral("help_ui.txt")));
+        QTest::mouseClick(panel->BtnHelpPage, Qt::LeftButton);
+        QVERIFY(!shell.ReadmeViewer()->isVisible());
+        auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
+        QTRY_VERIFY(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")));
+        QTest::mouseClick(panel->Button8, Qt::LeftButton);
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QVERIFY(!panel->BtnPresetMover->isEnabled());  // this build has no preset mover yet
     }
 
     void closingTheMainWindowEndsTheProgram()

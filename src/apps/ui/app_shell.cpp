@@ -30,8 +30,14 @@ const std::map<QString, WindowFactory>& Factories()
              t_panel_host host;
              host.window = [&s](const QString& name) { return s.Window(name); };
              host.showHelp = [&s] {
-                 s.ReadmeViewer()->ShowReadme(s.Folders().editor_files + QStringLiteral("help_ui.txt"),
-                                              QStringLiteral("User Interface Help"));
+                 const QString path = s.Folders().editor_files + QStringLiteral("help_ui.txt");
+                 TForm5* viewer = s.ReadmeViewer();
+                 if (viewer && viewer->ShowReadme(path, QStringLiteral("User Interface Help"))) {
+                     viewer->show();
+                     viewer->raise();
+                 } else {
+                     s.GetLink().LogLine(QStringLiteral("### ERROR: Help text not found: ") + path);
+                 }
              };
              host.showAbout = [&s] { s.ShowAbout(); };
              return new TForm4(s.GetLink(), s.Settings(), host);
