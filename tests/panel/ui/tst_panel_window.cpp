@@ -78,6 +78,7 @@ private slots:
         QVERIFY(!rig.window->BtnConnect->isVisibleTo(rig.window.get()));
         QTest::qWait(3 * TForm4::kPollMs);  // the poll finds nothing to send either
         QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
+        QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
     }
 
     void draggingTheBassDrawbarSendsEachPositionOnce()
@@ -100,6 +101,72 @@ private slots:
             expected << QStringLiteral("SetVal 1000 to %1").arg(v);
         QCOMPARE(rig.TakeSent(), expected);
         QCOMPARE(rig.module.Value(1000), positions.last());
+    }
+
+    // Every control of the map, as the user sets it, reaches the module; and every value the
+    // module reports appears on its control.
+    void everyControlMovesTheModuleAndFollowsIt()
+    {
+        Rig rig;
+        rig.Connect();
+        auto userValue = [](const t_panel_control& c) { return c.kind == t_panel_kind::check || c.kind == t_panel_kind::tab ? 255 : c.max - 1; };
+        for (const t_panel_control& c : ControlMap()) {
+            if (c.param > panel::kSendLast)
+                continue;  // the swell pedal is not sent
+            QWidget* w = rig.Control<QWidget>(c.param);
+            const int v = userValue(c);
+            switch (c.kind) {
+            case t_panel_kind::tab:
+                QTest::mouseClick(w, Qt::LeftButton);
+                break;
+            case t_panel_kind::check:
+                static_cast<QCheckBox*>(w)->setChecked(true);
+                break;
+            case t_panel_kind::combo:
+                static_cast<QComboBox*>(w)->setCurrentIndex(v);
+                emit static_cast<QComboBox*>(w)->activated(v);
+                break;
+            case t_panel_kind::spin:
+                static_cast<QSpinBox*>(w)->setValue(v);
+                break;
+            default:
+                static_cast<QAbstractSlider*>(w)->setValue(v);
+                break;
+            }
+            QVERIFY2(rig.module.Value(c.param) == v, qPrintable(c.name));
+        }
+        rig.TakeSent();
+
+        for (const t_panel_control& c : ControlMap()) {
+            if (c.param > panel::kSendLast)
+                continue;
+            rig.pair.SysEx().ChangeOnOrgan(c.param, c.kind == t_panel_kind::check || c.kind == t_panel_kind::tab ? 0 : 1);
+            QTest::qWait(2);  // a player's hands, not a flood the MIDI input could not hold
+        }
+        for (const t_panel_control& c : ControlMap()) {
+            if (c.param > panel::kSendLast)
+                continue;
+            QWidget* w = rig.Control<QWidget>(c.param);
+            switch (c.kind) {
+            case t_panel_kind::tab:
+                QTRY_VERIFY2(!static_cast<TabSwitch*>(w)->IsOn(), qPrintable(c.name));
+                break;
+            case t_panel_kind::check:
+                QTRY_VERIFY2(!static_cast<QCheckBox*>(w)->isChecked(), qPrintable(c.name));
+                break;
+            case t_panel_kind::combo:
+                QTRY_COMPARE(static_cast<QComboBox*>(w)->currentIndex(), 1);
+                break;
+            case t_panel_kind::spin:
+                QTRY_COMPARE(static_cast<QSpinBox*>(w)->value(), 1);
+                break;
+            default:
+                QTRY_VERIFY2(static_cast<QAbstractSlider*>(w)->value() == 1, qPrintable(c.name));
+                break;
+            }
+        }
+        QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
+        QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
     }
 
     void everyBoundControlTakesKeysAndTheWheel()
@@ -233,6 +300,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.Control<Drawbar>(1005)->value(), 70, 10 * TForm4::kPollMs);
         QTRY_VERIFY(rig.Control<TabSwitch>(1136)->IsOn());
         QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
+        QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
     }
 
     void hiddenPanelIgnoresTheEditorsShowCalls()
