@@ -78,16 +78,18 @@ TEST(PanelLive, EachPositionOfADragIsSentOnceAndOnlyWhenItChanged)
 TEST(PanelLive, WhileASendWaitsOnlyTheLatestValueFollows)
 {
     PanelRig rig;
-    rig.pair.SysEx().SetWire({0, 40});  // 40 ms to the module and back
+    rig.pair.SysEx().SetWire({0, 150});  // the drag ends long before the module answers
     const t_panel_control& bar = *ControlFor(1000);
     const t_panel_control& other = *ControlFor(1016);
     QTimer drag;
     int position = 10;
     QObject::connect(&drag, &QTimer::timeout, [&] {
-        if (position < 15)
+        if (position < 15) {
             rig.live.ControlChanged(bar, ++position);
-        else
+        } else {
             rig.live.ControlChanged(other, 7);
+            drag.stop();
+        }
     });
     drag.start(2);
     rig.live.ControlChanged(bar, 10);
