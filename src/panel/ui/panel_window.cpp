@@ -191,6 +191,8 @@ TForm4::~TForm4()
 {
     Timer2->stop();
     flows_->Notes().AllOff();
+    disconnect(&link_, nullptr, this, nullptr);
+    delete takeCentralWidget();  // the widgets go before the core objects they call
     link_.CloseAll();
 }
 
