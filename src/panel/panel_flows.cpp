@@ -38,6 +38,8 @@ void PanelFlows::Send(const QString& command, int timeoutMs) { link_.SendCommand
 
 QString PanelFlows::PresetNameQuery(int preset, int timeoutMs)
 {
+    if (preset < 0 || preset >= kPresets)
+        return {};  // no preset selected: 9800 - 1 would be another parameter
     QString reply;
     link_.SendCommand(QString::number(param::PresetName + preset) + QLatin1Char('?'), timeoutMs, reply);
     return BracketText(reply, 0);
