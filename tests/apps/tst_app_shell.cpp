@@ -7,6 +7,8 @@
 #include "panel/ui/panel_window.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -147,7 +149,19 @@ private slots:
         QTRY_VERIFY(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")));
         QTest::mouseClick(panel->Button8, Qt::LeftButton);
         QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
-        QVERIFY(!panel->BtnPresetMover->isEnabled());  // this build has no preset mover yet
+        QCOMPARE(panel->BtnPresetMover->isEnabled(), shell.Window(QStringLiteral("TForm6")) != nullptr);
+
+        // The Window menu offers the windows this build has; the others stay disabled.
+        QMenu* windows = panel->menuBar()->actions().first()->menu();
+        emit windows->aboutToShow();
+        const std::pair<const char*, const char*> items[] = {
+            {"Log Window", "TForm2"}, {"Update/Finalize...", "TForm3"}, {"Preset Mover", "TForm6"}};
+        QCOMPARE(windows->actions().size(), qsizetype(std::size(items)));
+        for (int i = 0; i < windows->actions().size(); ++i) {
+            QCOMPARE(windows->actions()[i]->text(), QString::fromLatin1(items[i].first));
+            QCOMPARE(windows->actions()[i]->isEnabled(), shell.Window(QString::fromLatin1(items[i].second)) != nullptr);
+        }
+        QVERIFY(windows->actions()[0]->isEnabled());
     }
 
     void closingTheMainWindowEndsTheProgram()
