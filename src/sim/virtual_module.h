@@ -147,6 +147,8 @@ public:
     void NoteMidiMessage(const QByteArray& message);
 
     // ---- Values changed on its own ----------------------------------------------------------
+    // A player moved a control on the organ: the value changes and is reported to the host.
+    void ChangeOnOrgan(ParamNumber n, int value);
     // Takes the runs of values the module changed since the last call (oldest first).
     QList<ValueRun> TakeChangedValues();
 

@@ -6,11 +6,14 @@
 #include "editor/ui/editor_window.h"
 #include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
+#include "panel/ui/panel_window.h"
 #include "update/ui/update_window.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -49,14 +52,14 @@ private slots:
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << QStringList{"TForm1", "TForm2", "TForm3", "TForm5", "TForm7", "TForm8", "TAboutBox",
-                                               "Tdeviceselectbox"}
+                                << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm7", "TForm8",
+                                               "TAboutBox", "Tdeviceselectbox"}
                                 << "TForm1";
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << QStringList{"TForm2", "TForm3", "TForm5", "TAboutBox", "Tdeviceselectbox"}
-                               << "TForm2";
+                               << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                               << "TForm4";
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
@@ -74,7 +77,6 @@ private slots:
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
-        // The panel's own main window does not exist yet: the log window stands in for it.
         shell.Show();
         QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
@@ -138,6 +140,13 @@ private slots:
         for (const char* key : {"LogFormTop", "LogFormLeft", "LogFormHeight", "LogFormWidth", "FinalizeFormTop",
                                 "FinalizeFormLeft", "FinalizeFormHeight", "FinalizeDreamDfuPath"})
             QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
+        {
+            AppShell shell(ProgramKind::Panel, *settings_);
+            shell.Show();
+            shell.MainWindow()->close();
+        }
+        for (const char* key : {"PanelFormTop", "PanelFormLeft"})
+            QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
     }
 
     void aboutBoxShowsTheProgramVersion_data()
@@ -177,6 +186,37 @@ private slots:
         shell.ShowAbout();
         QTest::mouseClick(about->OKButton, Qt::LeftButton);
         QVERIFY(!about->isVisible());
+    }
+
+    void panelReachesTheOtherWindowsThroughTheShell()
+    {
+        AppShell shell(ProgramKind::Panel, *settings_);
+        shell.Show();
+        auto* panel = static_cast<TForm4*>(shell.MainWindow());
+        QTest::mouseClick(panel->BtnHelpPage, Qt::LeftButton);
+        QVERIFY(shell.ReadmeViewer()->isVisible());
+        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("User Interface Help"));
+        // A missing help text is said in the log instead of showing an empty viewer.
+        shell.ReadmeViewer()->hide();
+        shell.ShowReadme(shell.Folders().editor_files + QStringLiteral("no_such_help.txt"), QStringLiteral("Help"));
+        QVERIFY(!shell.ReadmeViewer()->isVisible());
+        auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
+        QTRY_VERIFY(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")));
+        QTest::mouseClick(panel->Button8, Qt::LeftButton);
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QCOMPARE(panel->BtnPresetMover->isEnabled(), shell.Window(QStringLiteral("TForm6")) != nullptr);
+
+        // The Window menu offers the windows this build has; the others stay disabled.
+        QMenu* windows = panel->menuBar()->actions().first()->menu();
+        emit windows->aboutToShow();
+        const std::pair<const char*, const char*> items[] = {
+            {"Log Window", "TForm2"}, {"Update/Finalize...", "TForm3"}, {"Preset Mover", "TForm6"}};
+        QCOMPARE(windows->actions().size(), qsizetype(std::size(items)));
+        for (int i = 0; i < windows->actions().size(); ++i) {
+            QCOMPARE(windows->actions()[i]->text(), QString::fromLatin1(items[i].first));
+            QCOMPARE(windows->actions()[i]->isEnabled(), shell.Window(QString::fromLatin1(items[i].second)) != nullptr);
+        }
+        QVERIFY(windows->actions()[0]->isEnabled());
     }
 
     void closingTheMainWindowEndsTheProgram()

@@ -7,6 +7,7 @@
 #include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
+#include "panel/ui/panel_window.h"
 #include "update/ui/update_window.h"
 
 #include <QDir>
@@ -86,6 +87,16 @@ const std::map<QString, WindowFactory>& Factories()
          }},
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
         {QStringLiteral("TForm3"), MakeUpdateWindow},
+        {QStringLiteral("TForm4"),
+         [](AppShell& s) {
+             t_panel_host host;
+             host.window = [&s](const QString& name) { return s.Window(name); };
+             host.showHelp = [&s] {
+                 s.ShowReadme(s.Folders().editor_files + QStringLiteral("help_ui.txt"), QStringLiteral("User Interface Help"));
+             };
+             host.showAbout = [&s] { s.ShowAbout(); };
+             return new TForm4(s.GetLink(), s.Settings(), host);
+         }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
         {QStringLiteral("TForm7"),
@@ -174,10 +185,12 @@ void AppShell::Show()
 
 void AppShell::ShowReadme(const QString& path, const QString& caption)
 {
-    if (TForm5* viewer = ReadmeViewer()) {
-        viewer->ShowReadme(path, caption);
+    TForm5* viewer = ReadmeViewer();
+    if (viewer && viewer->ShowReadme(path, caption)) {
         viewer->show();
         viewer->raise();
+    } else {
+        GetLink().LogLine(QStringLiteral("### ERROR: Help text not found: ") + path);
     }
 }
 

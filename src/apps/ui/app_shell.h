@@ -54,7 +54,7 @@ public:
     void Show();
     // Shows the about box with this program's version.
     void ShowAbout();
-    // Shows a help text in the readme viewer.
+    // Shows a help text in the readme viewer; a missing text is logged.
     void ShowReadme(const QString& path, const QString& caption);
 
 signals:
