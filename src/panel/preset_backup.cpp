@@ -16,6 +16,7 @@ using namespace preset;
 
 namespace {
 constexpr int kBusyMs = 1000;
+constexpr int kUnaskedFrames = 8;  // a recall reports 496 values in two frames
 }
 
 bool PanelBackups::BackupPresets(const QString& path, int last)
@@ -27,6 +28,10 @@ bool PanelBackups::BackupPresets(const QString& path, int last)
     ports_->SetProgressMaximum(last);
     services_.AddMessage(QStringLiteral("Save Presets 0..%1 to DAT File \"%2\"").arg(last).arg(QFileInfo(path).fileName()));
 
+    // What the module sent on its own (the values a recall changed) is taken first, so the first
+    // block read does not meet it.
+    for (int i = 0; i < kUnaskedFrames; ++i)
+        link_.Poll();
     QByteArray bytes;
     QString failure;
     for (int k = 0; k <= last && failure.isEmpty(); ++k) {

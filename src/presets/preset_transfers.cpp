@@ -24,6 +24,7 @@ constexpr int kAfterSendMs = 20;
 constexpr int kCommandMs = 500;
 constexpr int kChunkBytes = 32;
 constexpr int kDefaultLastPreset = 19;
+constexpr int kUnaskedFrames = 8;  // a recall reports 496 values in two frames
 
 }  // namespace
 
@@ -44,6 +45,10 @@ void PresetMover::SetMoverBusy(bool on)
 bool PresetMover::SendFtdi()
 {
     FtdiSerialPort* ftdi = link_.Ftdi();
+    // What the module sent on its own (the values a try-out's recall changed) is taken first, so
+    // none of its bytes is read as the acknowledgement.
+    for (int i = 0; i < kUnaskedFrames; ++i)
+        link_.Poll();
     for (int attempt = 0; attempt < kSendTries; ++attempt) {
         if (attempt > 0)
             Log(QStringLiteral("# INFO: Send Block Retry #%1").arg(attempt));

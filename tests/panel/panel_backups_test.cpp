@@ -2,7 +2,6 @@
 // cable and over MIDI: the files hold exactly what the module holds, a restore puts it back, and a
 // backup that could not read everything says so and leaves no file.
 #include "../support/module_link_rig.h"
-#include "link/event_wait.h"
 #include "panel/panel_backups.h"
 
 #include <QFile>
@@ -61,9 +60,8 @@ protected:
                 const ParamNumber first = 1000 + 16 * manual;
                 for (int j = 0; j < 12; ++j)
                     rig.module.SetValue(first + j, (voice * 3 + j + seed + manual) % 9);
-                if (manual == 2)
-                    for (int j = 0; j < 4; ++j)
-                        rig.module.SetValue(1072 + j, (voice + j + seed) % 9);
+                for (int j = 0; manual == 2 && j < 4; ++j)
+                    rig.module.SetValue(1072 + j, (voice + j + seed) % 9);
                 ASSERT_EQ(rig.module.Execute(QByteArray::number(901 + manual) + '=' + QByteArray::number(voice)).reply, "OK");
             }
         }
@@ -133,7 +131,6 @@ TEST_P(PanelBackupsTest, BackupScrambleRestoreLeavesVoicesAndPresetsAsTheyWere)
         presets << rig.Record(800 + k);
 
     ASSERT_TRUE(backups.BackupVoices(Path("v.ini")));
-    PumpDelay(50);  // the values the last recall changed arrive; the log window's poll takes them
     ASSERT_TRUE(backups.BackupPresets(Path("p.dat"), 99)) << rig.log.join(QLatin1Char('\n')).toStdString();
     StoreVoices(5);
     StorePresets(8);
