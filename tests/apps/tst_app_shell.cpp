@@ -41,14 +41,16 @@ private slots:
         QTest::addColumn<QStringList>("created");  // those that exist so far
         const QStringList built = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TAboutBox"),
                                    QStringLiteral("Tdeviceselectbox")};
+        const QStringList withMover = {QStringLiteral("TForm2"), QStringLiteral("TForm5"), QStringLiteral("TForm6"),
+                                       QStringLiteral("TAboutBox"), QStringLiteral("Tdeviceselectbox")};
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << built;
+                                << withMover;
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << built;
+                               << withMover;
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
                                  << built;

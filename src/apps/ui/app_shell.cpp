@@ -4,6 +4,7 @@
 #include "apps/ui/readme_viewer.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
+#include "presets/ui/preset_mover_window.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -26,6 +27,16 @@ const std::map<QString, WindowFactory>& Factories()
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
+        {QStringLiteral("TForm6"),
+         [](AppShell& s) {
+             auto help = [&s](const QString& path, const QString& caption) {
+                 if (TForm5* viewer = s.ReadmeViewer(); viewer && viewer->ShowReadme(path, caption)) {
+                     viewer->show();
+                     viewer->raise();
+                 }
+             };
+             return new TForm6(s.GetLink(), s.Services(), s.Settings(), s.Folders().user, s.Folders().editor_files, help);
+         }},
         {QStringLiteral("Tdeviceselectbox"),
          [](AppShell& s) {
              auto* dialog = new Tdeviceselectbox;
