@@ -24,4 +24,11 @@ int RunDspUpdate(Session& s, const QStringList& args);
 int RunSaveIni(Session& s, const QStringList& args);
 int RunTableCheck(Session& s, const QStringList& args);
 
+// Backups and preset files (cli_preset_commands.cpp).
+int RunBackupVoices(Session& s, const QStringList& args);
+int RunBackupPresets(Session& s, const QStringList& args);
+int RunRestorePresets(Session& s, const QStringList& args);
+int RunPresetsList(Session& s, const QStringList& args);
+int RunPresetsApply(Session& s, const QStringList& args);
+
 }  // namespace kj65::cli

@@ -30,6 +30,7 @@ const OptionSpec kCommandOptions[] = {
     {kOptTool, "--tool", "PATH", "the DSP maker's update tool (default: the saved one, else beside kj65)"},
     {kOptTable, "--table", "DESC.kj6", "the description table (default: the shipped one)"},
     {kOptGroup, "--group", "N", "only the group that holds parameter N"},
+    {kOptLast, "--last", "N", "the last preset to save, 1..99 (default 99)"},
 };
 
 // Flags: a value after "=" is refused, as CLI11 would read "--debug=no" as a value.
@@ -38,7 +39,7 @@ const char* const kFlags[] = {"--virtual-module", "--debug", "--help", "--versio
 
 // What CLI11 fills in, turned into GlobalOptions after the parse.
 struct Raw {
-    std::string serial, midi, log, output, updates, tool, table, group;
+    std::string serial, midi, log, output, updates, tool, table, group, last;
     bool virtualModule = false, debug = false, help = false, version = false;
     bool activate = false, shadow = false, yes = false, no = false;
     std::vector<std::string> arguments;
@@ -67,6 +68,8 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         sub.add_option("--table", raw.table);
     if (mask & kOptGroup)
         sub.add_option("--group", raw.group);
+    if (mask & kOptLast)
+        sub.add_option("--last", raw.last);
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -183,6 +186,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& args)
     o.toolPath = Q(raw.tool);
     o.tablePath = Q(raw.table);
     o.group = Q(raw.group);
+    o.lastPreset = Q(raw.last);
     return parsed;
 }
 

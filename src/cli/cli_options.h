@@ -18,6 +18,7 @@ enum CommandOption : unsigned {
     kOptTool = 1u << 5,      // --tool PATH
     kOptTable = 1u << 6,     // --table DESC.kj6
     kOptGroup = 1u << 7,     // --group N
+    kOptLast = 1u << 8,      // --last N
 };
 
 enum class Answer { none, yes, no };
@@ -39,6 +40,7 @@ struct GlobalOptions {
     QString toolPath;
     QString tablePath;
     QString group;         // the parameter number after --group, checked by the command
+    QString lastPreset;    // the preset number after --last, checked by the command
 };
 
 struct ParsedCommandLine {

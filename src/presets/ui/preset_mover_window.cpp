@@ -38,10 +38,10 @@ const t_GeometryKeys kGeometryKeys{QStringLiteral("PresetMoverFormTop"), QString
 const QString kFileKey = QStringLiteral("PresetMoverFile");
 const QString kAutoLoadKey = QStringLiteral("PresetMoverAutoLoad");
 
-constexpr int kWidth = 700;
+constexpr int kWidth = 780;
 constexpr int kMinHeight = 460;
 constexpr int kDesignedHeight = 560;
-constexpr int kListWidth = 250;
+constexpr int kListWidth = 280;
 constexpr int kLeftList = 28;
 constexpr int kRightList = kLeftList + kListWidth + 28;
 constexpr int kButtons = kRightList + kListWidth + 16;
@@ -220,6 +220,7 @@ void TForm6::BuildControls()
     ListBoxDrag->setFocusPolicy(Qt::NoFocus);
     ListBoxDrag->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBoxDrag->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBoxDrag->setStyleSheet(QStringLiteral("QListWidget { background: rgb(255, 255, 225); border: 1px solid rgb(96, 96, 96); }"));
     ListBoxDrag->hide();
     BtnArrow = new QLabel(QStringLiteral("\u25B6"), this);
     BtnArrow->setObjectName(QStringLiteral("BtnArrow"));
@@ -242,16 +243,16 @@ void TForm6::LayOut()
     const int h = height();
     const int progressTop = h - kStatusHeight - 22;
     const int gridHeight = progressTop - 8 - kGridsTop;
-    BtnDownloadPresets->setGeometry(kLeftList, 8, 96, 26);
-    Labe17->setGeometry(kLeftList + 102, 8, 28, 26);
-    EditLastPreset->setGeometry(kLeftList + 130, 9, 32, 24);
-    BtnUploadPresets->setGeometry(kLeftList + 168, 8, kListWidth - 168, 26);
+    BtnDownloadPresets->setGeometry(kLeftList, 8, 100, 26);
+    Labe17->setGeometry(kLeftList + 106, 8, 30, 26);
+    EditLastPreset->setGeometry(kLeftList + 136, 9, 34, 24);
+    BtnUploadPresets->setGeometry(kLeftList + 176, 8, kListWidth - 176, 26);
     CheckBoxAutoLoad->setGeometry(kLeftList, 40, kListWidth, 26);
     Label1->setGeometry(kRightList, 8, 100, 26);
     LabelFileName->setGeometry(kRightList + 100, 8, kListWidth - 100, 26);
-    BtnLoadFileData->setGeometry(kRightList, 40, 80, 26);
-    BtnSaveFileData->setGeometry(kRightList + 85, 40, 80, 26);
-    BtnSnapshotToFile->setGeometry(kRightList + 170, 40, kListWidth - 170, 26);
+    BtnLoadFileData->setGeometry(kRightList, 40, 86, 26);
+    BtnSaveFileData->setGeometry(kRightList + 92, 40, 86, 26);
+    BtnSnapshotToFile->setGeometry(kRightList + 184, 40, kListWidth - 184, 26);
     for (int l : {PresetMover::kModuleList, PresetMover::kFileList}) {
         const int x = l == PresetMover::kModuleList ? kLeftList : kRightList;
         (l == PresetMover::kModuleList ? EditSearch1 : EditSearch2)->setGeometry(x, 72, kListWidth - 48, 26);
