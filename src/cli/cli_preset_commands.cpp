@@ -34,6 +34,15 @@ private:
     PresetMover mover_;
 };
 
+// A preset block file into list; false (with the reason) when it cannot be loaded.
+bool LoadPresetFile(Session& s, PresetList& list, const QString& path, const char* consequence)
+{
+    const t_file_result r = LoadListFile(list, path);
+    if (!r.ok)
+        s.Err() << "kj65: " << r.message.mid(r.message.indexOf(QLatin1String(": ")) + 2) << consequence << '\n';
+    return r.ok;
+}
+
 int Outcome(Session& s, bool ok, const char* failure)
 {
     if (ok)
@@ -76,11 +85,8 @@ int RunRestorePresets(Session& s, const QStringList& args)
 int RunPresetsList(Session& s, const QStringList& args)
 {
     PresetList list(QStringLiteral("Preset Name (File)"));
-    const t_file_result r = LoadListFile(list, args[0]);
-    if (!r.ok) {
-        s.Err() << "kj65: " << r.message.mid(r.message.indexOf(QLatin1String(": ")) + 2) << '\n';
+    if (!LoadPresetFile(s, list, args[0], ""))
         return kLinkFailed;
-    }
     for (int row = 1; row < list.RowCount(); ++row)
         s.Out() << row << '\t' << list.Name(row) << '\n';
     return kOk;
@@ -89,11 +95,8 @@ int RunPresetsList(Session& s, const QStringList& args)
 int RunPresetsApply(Session& s, const QStringList& args)
 {
     PresetList file(QStringLiteral("Preset Name (File)"));
-    const t_file_result r = LoadListFile(file, args[0]);
-    if (!r.ok) {
-        s.Err() << "kj65: " << r.message.mid(r.message.indexOf(QLatin1String(": ")) + 2) << "; nothing sent\n";
+    if (!LoadPresetFile(s, file, args[0], "; nothing sent"))
         return kLinkFailed;
-    }
     if (!s.Connect())
         return kLinkFailed;
     PresetRun run(s);

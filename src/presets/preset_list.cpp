@@ -19,6 +19,16 @@ void PresetList::SetName(int row, const QString& text)
         names_[Index(row)] = text;
 }
 
+void PresetList::PlaceEntry(int row, const QByteArray& record, const QString& name)
+{
+    if (!IsEntry(row))
+        return;
+    entries_[Index(row)] = {record, false};
+    SetName(row, name);
+    StoreEntryName(row);
+    SetCurrentRow(row);
+}
+
 void PresetList::Reset()
 {
     rowCount_ = 2;

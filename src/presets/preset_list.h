@@ -45,6 +45,8 @@ public:
     void SetEntry(int row, const t_preset_entry& entry) { entries_[Index(row)] = entry; }
     QByteArray Record(int row) const { return Entry(row).record; }
     bool Failed(int row) const { return Entry(row).failed; }
+    // A record that arrived: the entry, its name cell and the record's name; the row becomes current.
+    void PlaceEntry(int row, const QByteArray& record, const QString& name);
 
     // The grid's current row.
     int CurrentRow() const { return currentRow_; }

@@ -183,25 +183,18 @@ bool PresetMover::FindEntry(int l, const QString& text)
 
 // ---- Files ----------------------------------------------------------------------------------
 
-bool PresetMover::LoadFile(const QString& path)
+bool PresetMover::FileDone(const t_file_result& result, const QString& path)
 {
-    const t_file_result r = LoadListFile(List(kFileList), path);
-    Log(r.message);
-    if (r.ok)
+    Log(result.message);
+    if (result.ok)
         FilePath = path;
     view_->ListsChanged();
-    return r.ok;
+    return result.ok;
 }
 
-bool PresetMover::SaveFile(const QString& path)
-{
-    const t_file_result r = SaveListFile(List(kFileList), path);
-    Log(r.message);
-    if (r.ok)
-        FilePath = path;
-    view_->ListsChanged();
-    return r.ok;
-}
+bool PresetMover::LoadFile(const QString& path) { return FileDone(LoadListFile(List(kFileList), path), path); }
+
+bool PresetMover::SaveFile(const QString& path) { return FileDone(SaveListFile(List(kFileList), path), path); }
 
 bool PresetMover::BtnLoadFileDataClick()
 {

@@ -5,6 +5,7 @@
 // or any other long operation holds the busy flag, no other transfer starts.
 
 #include "presets/mover_ports.h"
+#include "presets/preset_file.h"
 #include "presets/preset_list.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace kj65 {
 
@@ -108,8 +110,10 @@ private:
     bool MayStart(const QString& what);
     bool SendFtdi();
     bool SendMidi();
-    // The edit page into record at; false when the read failed.
-    bool ReadEditPage(QByteArray& record);
+    // Reads the edit page and hands it to place; false (no row changed) when the read failed.
+    bool TakeSnapshot(const QString& logLine, const std::function<void(const QByteArray&)>& place);
+    // A file operation's log line; on success the file path becomes path.
+    bool FileDone(const t_file_result& result, const QString& path);
     void Log(const QString& line);
 
     Link& link_;

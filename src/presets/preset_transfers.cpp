@@ -251,12 +251,21 @@ bool PresetMover::ApplyPresetsToModule()
     return allStored;
 }
 
-bool PresetMover::ReadEditPage(QByteArray& record)
+bool PresetMover::TakeSnapshot(const QString& logLine, const std::function<void(const QByteArray&)>& place)
 {
-    if (!link_.Read(t_block_request::edit_pages))
-        return false;
-    record = link_.Context().data.Read(0, kRecordSize);
-    return true;
+    BusyScope busy(services_);
+    SetMoverBusy(true);
+    Log(logLine);
+    // A failed read changes no row; only then does a row take the record and its name.
+    const bool ok = link_.Read(t_block_request::edit_pages).Ok();
+    if (ok) {
+        place(link_.Context().data.Read(0, kRecordSize));
+        view_->ListsChanged();
+    } else {
+        Log(QStringLiteral("### ERROR: Retrieve failed"));
+    }
+    SetMoverBusy(false);
+    return ok;
 }
 
 bool PresetMover::TakeSnapshotToList(int destination)
@@ -276,29 +285,15 @@ bool PresetMover::TakeSnapshotToList(int destination)
         Log(QStringLiteral("### ERROR: The list is full; snapshot not taken"));
         return false;
     }
-    BusyScope busy(services_);
-    SetMoverBusy(true);
-    Log(QStringLiteral("# Retrieve Edited Preview"));
-    QByteArray record;
-    const bool ok = ReadEditPage(record);
-    if (ok) {
-        // A failed read changes no row; only now does the row take the name and the record.
+    return TakeSnapshot(QStringLiteral("# Retrieve Edited Preview"), [&](const QByteArray& record) {
         const int row = newRow ? list.RowCount() : CurrentEntry;
         if (newRow)
             list.InsertEntries(row, 1);
         QString name = panel_->PresetName();
         if (!name.contains(QLatin1String("[edited]")))
             name += QStringLiteral(" [edited]");
-        list.SetEntry(row, {record, false});
-        list.SetName(row, name);
-        list.StoreEntryName(row);
-        list.SetCurrentRow(row);
-        view_->ListsChanged();
-    } else {
-        Log(QStringLiteral("### ERROR: Retrieve failed"));
-    }
-    SetMoverBusy(false);
-    return ok;
+        list.PlaceEntry(row, record, name);
+    });
 }
 
 bool PresetMover::SnapshotToFileList()
@@ -310,29 +305,17 @@ bool PresetMover::SnapshotToFileList()
         Log(QStringLiteral("### ERROR: The list is full; snapshot not taken"));
         return false;
     }
-    BusyScope busy(services_);
-    SetMoverBusy(true);
-    Log(QStringLiteral("# Get Panel/Drawbar Snaphot from KJ6.5"));
-    QByteArray record;
-    const bool ok = ReadEditPage(record);
-    if (ok) {
+    return TakeSnapshot(QStringLiteral("# Get Panel/Drawbar Snaphot from KJ6.5"), [&](const QByteArray& record) {
         const int row = std::max(1, list.CurrentRow());
         list.InsertEntries(row, 1);
-        list.SetEntry(row, {record, false});
+        list.PlaceEntry(row, record, QStringLiteral("Snapshot %1").arg(row));
+        // The panel shows the snapshot's values.
         ParamMirror& mirror = link_.Context().mirror;
         for (int i = 0; i < kRecordSize; ++i) {
             mirror.Set(param::EditPageFirst + i, quint8(record[i]));
             mirror.SetInt(param::EditPageFirst + i, quint8(record[i]));
         }
-        list.SetName(row, QStringLiteral("Snapshot %1").arg(row));
-        list.StoreEntryName(row);
-        list.SetCurrentRow(row);
-        view_->ListsChanged();
-    } else {
-        Log(QStringLiteral("### ERROR: Retrieve failed"));
-    }
-    SetMoverBusy(false);
-    return ok;
+    });
 }
 
 }  // namespace kj65

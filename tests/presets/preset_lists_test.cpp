@@ -1,5 +1,6 @@
 // The preset mover's lists without a module: names in records, rows, the drop rules, the trash,
 // search, and preset block files.
+#include "preset_entries_fixture.h"
 #include "link/link.h"
 #include "presets/preset_file.h"
 #include "presets/preset_mover.h"
@@ -13,12 +14,6 @@
 namespace kj65::test {
 namespace {
 
-QByteArray Named(const QString& name)
-{
-    QByteArray record(preset::kRecordSize, '\0');
-    preset::WriteRecordName(record, name);
-    return record;
-}
 
 QStringList Names(const PresetList& list)
 {
@@ -26,15 +21,6 @@ QStringList Names(const PresetList& list)
     for (int row = 1; row < list.RowCount(); ++row)
         names << list.Name(row);
     return names;
-}
-
-// A list with the entries of names (record 0 unnamed).
-void Fill(PresetList& list, const QStringList& names)
-{
-    QList<t_preset_entry> entries{t_preset_entry{}};
-    for (const QString& n : names)
-        entries.append({Named(n), false});
-    list.SetRecords(entries);
 }
 
 class Answers : public MoverPrompter {

@@ -1,6 +1,7 @@
 // The preset mover window driven by the mouse and the keys as a user drives it: drags within a
 // list move, drags to the other list copy, drops on the trash, the search boxes and invalid rows,
 // the drag list and the drop marker, Enter, and the settings the window keeps.
+#include "../preset_entries_fixture.h"
 #include "link/link.h"
 #include "presets/ui/preset_grid.h"
 #include "presets/ui/preset_mover_window.h"
@@ -18,23 +19,10 @@
 #include <memory>
 
 using namespace kj65;
+using kj65::test::Fill;
 
 namespace {
 
-QByteArray Named(const QString& name)
-{
-    QByteArray record(preset::kRecordSize, '\0');
-    preset::WriteRecordName(record, name);
-    return record;
-}
-
-void Fill(PresetList& list, const QStringList& names)
-{
-    QList<t_preset_entry> entries{t_preset_entry{}};
-    for (const QString& n : names)
-        entries.append({Named(n), false});
-    list.SetRecords(entries);
-}
 
 class Answers : public MoverPrompter {
 public:
