@@ -1,6 +1,7 @@
 // The preset mover window driven by the mouse and the keys as a user drives it: drags within a
 // list move, drags to the other list copy, drops on the trash, the search boxes and invalid rows,
 // the drag list and the drop marker, Enter, and the settings the window keeps.
+#include "../../support/module_link_rig.h"
 #include "../preset_entries_fixture.h"
 #include "link/link.h"
 #include "presets/ui/preset_grid.h"
@@ -186,6 +187,47 @@ private slots:
         QVERIFY(again.CheckBoxAutoLoad->isChecked());
         QCOMPARE(again.Mover().FilePath, dir_->filePath(QStringLiteral("mine.dat")));
         QCOMPARE(again.height(), 600);
+    }
+
+    // With the virtual module on the serial cable: a drop on TryOut plays the entry, and the
+    // first activation with "Get Presets from KJ6.5 on Start" checked downloads the presets.
+    void dropOnTryOutPlaysTheEntryAndActivationDownloads()
+    {
+        test::ModuleLinkRig rig(test::t_rig_link::serial);
+        QVERIFY(rig.link.IsConnected());
+        settings_->setValue(QStringLiteral("PresetMoverAutoLoad"), true);
+        TForm6 form(rig.link, rig.services, *settings_, dir_->path(), dir_->path());
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(form.Mover().Downloaded());
+        QCOMPARE(form.StringGrid1->rowCount(), 19);
+        QCOMPARE(form.StringGrid1->item(4, 1)->text(), QStringLiteral("Preset 05"));
+        QTRY_VERIFY(form.BtnTryOut->isEnabled());
+
+        QByteArray record = test::Named(QStringLiteral("Loud"));
+        record[0] = char(8);  // upper 16' all out
+        form.Mover().List(1).SetRecords({t_preset_entry{}, {record, false}});
+        form.ShowLists();
+        Press(form.StringGrid2, 1);
+        const QPoint button = form.BtnTryOut->rect().center();
+        MoveTo(form.StringGrid2, form.BtnTryOut, button);
+        Release(form.StringGrid2, form.BtnTryOut, button);
+        QCOMPARE(rig.module.Value(1000), 8);
+        QVERIFY(rig.Logged(QStringLiteral("# TryOut Preset #1")));
+        QVERIFY(form.LED_busy->styleSheet().contains(QStringLiteral("rgb(32, 0, 0)")));
+
+        // Entry 2 moved before row 5 and applied: presets 2..4 change, as moved, and no other.
+        QList<QByteArray> before;
+        for (int k = 0; k < 100; ++k)
+            before << rig.Record(800 + k);
+        Press(form.StringGrid1, 2);
+        MoveTo(form.StringGrid1, form.StringGrid1->viewport(), Cell(form.StringGrid1, 5));
+        Release(form.StringGrid1, form.StringGrid1->viewport(), Cell(form.StringGrid1, 5));
+        QTest::mouseClick(form.BtnUploadPresets, Qt::LeftButton);
+        const QList<int> moved{0, 1, 3, 4, 2};
+        for (int k = 0; k < 100; ++k)
+            QCOMPARE(rig.Record(800 + k), before[k < 5 ? moved[k] : k]);
     }
 
 private:
