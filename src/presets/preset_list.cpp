@@ -26,7 +26,8 @@ void PresetList::PlaceEntry(int row, const QByteArray& record, const QString& na
     entries_[Index(row)] = {record, false};
     SetName(row, name);
     StoreEntryName(row);
-    SetCurrentRow(row);
+    // The entry takes the place of a list's "(empty)" row.
+    SetCurrentRow(RemoveEmptyEntriesKeeping(row));
 }
 
 void PresetList::Reset()
@@ -125,6 +126,15 @@ void PresetList::RemoveEmptyEntries()
         if (names_[row] == kEmptyEntryName && rowCount_ > 2)
             DeleteEntries(row, 1);
     }
+}
+
+int PresetList::RemoveEmptyEntriesKeeping(int row)
+{
+    int empties = 0;
+    for (int i = 1; i < row && i < rowCount_; ++i)
+        empties += names_[i] == kEmptyEntryName ? 1 : 0;
+    RemoveEmptyEntries();
+    return std::max(1, row - empties);
 }
 
 bool PresetList::FindEntry(const QString& text)

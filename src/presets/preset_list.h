@@ -45,7 +45,8 @@ public:
     void SetEntry(int row, const t_preset_entry& entry) { entries_[Index(row)] = entry; }
     QByteArray Record(int row) const { return Entry(row).record; }
     bool Failed(int row) const { return Entry(row).failed; }
-    // A record that arrived: the entry, its name cell and the record's name; the row becomes current.
+    // A record that arrived: the entry, its name cell and the record's name; "(empty)" rows go and
+    // the entry becomes the current row.
     void PlaceEntry(int row, const QByteArray& record, const QString& name);
 
     // The grid's current row.
@@ -72,6 +73,8 @@ public:
     void AutoNameEntries();
     // Removes every "(empty)" entry; a list left without entries gets one "(empty)" row.
     void RemoveEmptyEntries();
+    // RemoveEmptyEntries; returns where row is afterwards (it moves up by the placeholders above it).
+    int RemoveEmptyEntriesKeeping(int row);
     // Case-sensitive search for text in the names, from the row after the current one, wrapping
     // to row 1; the row found becomes current. False (nothing changes) when none matches.
     bool FindEntry(const QString& text);

@@ -108,12 +108,7 @@ bool PresetMover::DropOnList(int source, int target, int row)
         return false;
     }
     PasteFromClipboard(target, r);
-    // Placeholders above the drop row move it up when they go.
-    int empties = 0;
-    for (int i = 1; i < r; ++i)
-        empties += list.IsEmptyEntry(i) ? 1 : 0;
-    list.RemoveEmptyEntries();
-    r = std::max(1, r - empties);
+    r = list.RemoveEmptyEntriesKeeping(r);
     ActiveList = Which(target);
     CurrentEntry = r;
     EntryCount = n;

@@ -168,14 +168,15 @@ TEST_P(MoverTransfersTest, SnapshotsTakeTheEditPageAndAFailedOneChangesNoRow)
     rig.module.SetValue(1005, 42);
     mover.List(1).SetCurrentRow(1);
     ASSERT_TRUE(mover.SnapshotToFileList());
-    EXPECT_EQ(Names(1), (QStringList{"Snapshot 1", "(empty)"}));
+    EXPECT_EQ(Names(1), QStringList{"Snapshot 1"});
     EXPECT_EQ(quint8(mover.List(1).Record(1)[5]), 42);
     EXPECT_EQ(rig.ctx.mirror.Get(1005), 42);
 
     panel.name = QStringLiteral("Jazz");
     ASSERT_TRUE(mover.TakeSnapshotToList(PresetMover::new_file_entry));
-    EXPECT_EQ(Names(1), (QStringList{"Snapshot 1", "(empty)", "Jazz [edited]"}));
-    EXPECT_EQ(preset::RecordName(mover.List(1).Record(3)), QStringLiteral("Jazz "));
+    EXPECT_EQ(Names(1), (QStringList{"Snapshot 1", "Jazz [edited]"}));
+    EXPECT_EQ(preset::RecordName(mover.List(1).Record(2)), QStringLiteral("Jazz "));
+    EXPECT_EQ(mover.List(1).CurrentRow(), 2);
 
     rig.SetFault(ModuleFault::silence);
     const QStringList before = Names(1);
