@@ -229,6 +229,25 @@ TEST_P(PanelBackupsTest, AFailedReadFailsTheBackupAndLeavesNoFile)
     }
 }
 
+// A module that keeps sending on its own (value events of 1000 over MIDI, stray bytes on the
+// cable): a backup is either exactly the quiet module's or fails with no file, never mixed.
+TEST_P(PanelBackupsTest, UnaskedTrafficNeverEndsUpInTheVoiceScript)
+{
+    StoreVoices(6);
+    ASSERT_TRUE(backups.BackupVoices(Path("quiet.ini")));
+    rig.SetFault(ModuleFault::chatty);
+    const bool ok = backups.BackupVoices(Path("chatty.ini"));
+    rig.SetFault(ModuleFault::none);
+    auto body = [](const QString& path) {
+        const QByteArray bytes = ReadAll(path);
+        return bytes.mid(bytes.indexOf('\n'));
+    };
+    if (ok)
+        EXPECT_EQ(body(Path("chatty.ini")), body(Path("quiet.ini")));
+    else
+        EXPECT_FALSE(QFileInfo::exists(Path("chatty.ini")));
+}
+
 TEST_P(PanelBackupsTest, RestorePresetsRefusesMoreThan128BlocksWithNothingSent)
 {
     const QByteArray before = rig.module.Flash();
