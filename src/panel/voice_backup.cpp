@@ -4,8 +4,8 @@
 #include "panel/panel_backups.h"
 
 #include "common/text_file.h"
-#include "link/link.h"
 #include "link/event_wait.h"
+#include "link/link.h"
 #include "update/script_interpreter.h"
 #include "update/update_services.h"
 
@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace kj65 {
 
 namespace {
@@ -21,6 +23,9 @@ namespace {
 constexpr int kSelectMs = 200;
 constexpr int kQueryMs = 100;
 constexpr int kBusyMs = 1000;
+// A reply that misses the short wait (a busy MIDI system) is asked for again; the link drops the
+// late answer of the first request, so the value is still this request's own.
+constexpr int kTries = 3;
 
 struct ParamRange {
     ParamNumber first;
@@ -47,6 +52,17 @@ bool IsValueReply(const QString& reply)
     return digits.match(reply.trimmed()).hasMatch();
 }
 
+// The exchange, again while it got no reply.
+LinkResult Retried(Link& link, const std::function<LinkResult()>& exchange)
+{
+    LinkResult r = exchange();
+    for (int retry = 1; retry < kTries && r.outcome == Outcome::no_reply; ++retry) {
+        link.LogLine(QStringLiteral("# INFO: Query Retry #%1").arg(retry));
+        r = exchange();
+    }
+    return r;
+}
+
 }  // namespace
 
 bool PanelBackups::ReadVoice(int manual, int voice, QStringList& lines, QString& why)
@@ -55,14 +71,14 @@ bool PanelBackups::ReadVoice(int manual, int voice, QStringList& lines, QString&
     lines << QStringLiteral("/ %1 Voice #%2").arg(QLatin1String(m.name)).arg(voice);
     const QString select = QStringLiteral("%1=%2").arg(m.select).arg(voice);
     // A select that failed would read the drawbars of another voice.
-    if (const LinkResult r = link_.Command(select, kSelectMs); !r) {
+    if (const LinkResult r = Retried(link_, [&] { return link_.Command(select, kSelectMs); }); !r) {
         why = select + QStringLiteral(": ") + r.Describe();
         return false;
     }
     lines << select;
     for (const ParamRange& range : m.drawbars) {
         for (ParamNumber n = range.first; n < range.first + range.count; ++n) {
-            const LinkResult r = link_.Query(n, kQueryMs);
+            const LinkResult r = Retried(link_, [&] { return link_.Query(n, kQueryMs); });
             if (!r || !IsValueReply(r.reply)) {
                 why = QStringLiteral("%1?: %2").arg(n).arg(r ? QStringLiteral("not a value: \"%1\"").arg(r.reply) : r.Describe());
                 return false;

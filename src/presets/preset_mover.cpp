@@ -201,7 +201,7 @@ bool PresetMover::BtnLoadFileDataClick()
 bool PresetMover::BtnSaveFileDataClick()
 {
     const std::optional<QString> path =
-        prompter_->ChooseFile({true, QStringLiteral("Save Preset Block DAT File:"), FilePath});
+        prompter_->ChooseFile({true, QStringLiteral("Open Preset Block DAT File:"), FilePath});
     if (!path)
         return false;
     if (QFileInfo::exists(*path) && !prompter_->Confirm(QStringLiteral("File exists. Replace?")))
