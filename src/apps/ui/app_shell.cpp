@@ -7,6 +7,7 @@
 #include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
+#include "panel/panel_backup_tools.h"
 #include "panel/ui/panel_window.h"
 #include "presets/ui/preset_mover_window.h"
 #include "update/ui/update_window.h"
@@ -96,7 +97,10 @@ const std::map<QString, WindowFactory>& Factories()
                  s.ShowReadme(s.Folders().editor_files + QStringLiteral("help_ui.txt"), QStringLiteral("User Interface Help"));
              };
              host.showAbout = [&s] { s.ShowAbout(); };
-             return new TForm4(s.GetLink(), s.Settings(), host);
+             auto* panel = new TForm4(s.GetLink(), s.Settings(), host);
+             panel->SetBackups(std::make_unique<PanelBackupTools>(s.GetLink(), s.Services(), s.Folders().updates,
+                                                                  s.Folders().user));
+             return panel;
          }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
@@ -111,7 +115,9 @@ const std::map<QString, WindowFactory>& Factories()
         {QStringLiteral("TForm6"),
          [](AppShell& s) {
              auto help = [&s](const QString& path, const QString& caption) { s.ShowReadme(path, caption); };
-             return new TForm6(s.GetLink(), s.Services(), s.Settings(), s.Folders().user, s.Folders().editor_files, help);
+             auto* mover = new TForm6(s.GetLink(), s.Services(), s.Settings(), s.Folders().user, s.Folders().editor_files, help);
+             mover->Mover().SetPanel(dynamic_cast<MoverPanel*>(s.Window(QStringLiteral("TForm4"))));
+             return mover;
          }},
         {QStringLiteral("Tdeviceselectbox"),
          [](AppShell& s) {

@@ -2,11 +2,14 @@
 
 #include "common/window_settings.h"
 #include "link/link.h"
+#include "panel/panel_backup_tools.h"
 #include "panel/panel_flows.h"
 #include "panel/panel_live.h"
+#include "panel/ui/backup_dialogs.h"
 #include "panel/ui/keyboard_strip.h"
 #include "panel/ui/manual_section.h"
 #include "panel/ui/panel_controls.h"
+#include "presets/ui/preset_mover_window.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -149,11 +152,22 @@ TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* pare
             mover->show();
     });
     connect(BtnSnapshot, &QPushButton::clicked, this, [this] {
-        if (QWidget* mover = host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr; mover && link_.IsConnected()) {
-            BtnSnapshot->setProperty("tag", ComboBoxSendDest->currentIndex());
-            mover->show();
-        }
+        auto* mover = qobject_cast<TForm6*>(host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr);
+        if (mover && mover->isVisible() && link_.IsConnected())
+            mover->TakeSnapshotToList(ComboBoxSendDest->currentIndex());
     });
+    const std::pair<QPushButton*, std::function<bool(PanelBackups&)>> backupButtons[] = {
+        {BtnSaveVoices, [](PanelBackups& b) { return b.BtnSaveVoicesClick(); }},
+        {BtnRestoreVoices, [](PanelBackups& b) { return b.BtnRestoreVoicesClick(); }},
+        {BtnSavePresets, [this](PanelBackups& b) { return b.BtnSavePresetsClick(EditLastPreset->text()); }},
+        {BtnRestorePresets, [](PanelBackups& b) { return b.BtnRestorePresetsClick(); }},
+    };
+    for (const auto& [button, run] : backupButtons) {
+        connect(button, &QPushButton::clicked, this, [this, run = run] {
+            if (PanelBackups* backups = Backups())
+                run(*backups);
+        });
+    }
     connect(ComboBoxFKeyAssign, &QComboBox::activated, this,
             [this](int index) { flows_->SetFKeyAssign(t_fkey_assign(std::max(0, index))); });
     for (int m = 0; m < kManuals; ++m) {
@@ -308,6 +322,9 @@ void TForm4::ShowConnectionState()
     BtnDisconnect->setVisible(connected && !toolWindow_);
     BtnStorePreset->setEnabled(connected);
     BtnGetPreset->setEnabled(connected);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnSaveVoices, BtnRestoreVoices, BtnSavePresets, BtnRestorePresets,
+                                                      EditLastPreset})
+        w->setEnabled(connected && backupTools_);
     if (connected) {
         PanelConnected->setText(kind == LinkKind::FtdiSerial ? QStringLiteral("FTDI") : QStringLiteral("MIDI"));
         Paint(PanelConnected, kConnectedOn, Qt::black);
@@ -317,6 +334,39 @@ void TForm4::ShowConnectionState()
     QWidget* mover = host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr;
     BtnPresetMover->setEnabled(mover != nullptr);
     BtnSnapshot->setEnabled(connected && mover && mover->isVisible());
+}
+
+void TForm4::SetBackups(std::unique_ptr<PanelBackupTools> tools)
+{
+    backupTools_ = std::move(tools);
+    if (backupTools_) {
+        backupDialogs_ = std::make_unique<BackupDialogs>(this, *this, *TransferProgress);
+        backupTools_->Backups().SetPorts(backupDialogs_.get());
+    }
+    ShowConnectionState();
+}
+
+PanelBackups* TForm4::Backups()
+{
+    return backupTools_ ? &backupTools_->Backups() : nullptr;
+}
+
+QString TForm4::PresetName() const
+{
+    return EditPresetName->text();
+}
+
+void TForm4::SetPresetName(const QString& name)
+{
+    EditPresetName->setText(name);
+}
+
+void TForm4::ShowPanel(bool toolStyle)
+{
+    if (toolStyle)
+        SetToolWindowStyle(true);
+    show();
+    raise();
 }
 
 void TForm4::SetToolWindowStyle(bool tool)
@@ -364,6 +414,12 @@ void TForm4::changeEvent(QEvent* event)
         SetPanelBusy(true, kActivateBusyMs);
     }
     QMainWindow::changeEvent(event);
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    ShowConnectionState();  // the windows it opens are all built by now
+    QMainWindow::showEvent(event);
 }
 
 void TForm4::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 
 #include "editor/editor_view.h"
 #include "panel/panel_view.h"
+#include "presets/mover_ports.h"
 
 #include <QMainWindow>
 
@@ -24,10 +25,13 @@ class QTimer;
 
 namespace kj65 {
 
+class BackupDialogs;
 class KeyboardStrip;
 class Link;
 class ManualSection;
 class PanelControls;
+class PanelBackupTools;
+class PanelBackups;
 class PanelFlows;
 class PanelLive;
 
@@ -38,7 +42,7 @@ struct t_panel_host {
     std::function<void()> showAbout;
 };
 
-class TForm4 : public QMainWindow, public PanelView, public EditorPanel {
+class TForm4 : public QMainWindow, public PanelView, public EditorPanel, public MoverPanel {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 100;
@@ -52,6 +56,15 @@ public:
     PanelControls& Controls() { return *controls_; }
     // The editor's window shows the panel as a tool window: the editor owns the connection.
     void SetToolWindowStyle(bool tool);
+
+    // The backups of the "Presets" page; without them its four buttons stay disabled.
+    void SetBackups(std::unique_ptr<PanelBackupTools> tools);
+    PanelBackups* Backups();
+
+    // ---- MoverPanel ----
+    QString PresetName() const override;
+    void SetPresetName(const QString& name) override;
+    void ShowPanel(bool toolStyle) override;
 
     // ---- EditorPanel ----
     void SetPanelValue(ParamNumber n, int value) override;
@@ -107,6 +120,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -126,6 +140,8 @@ private:
     std::unique_ptr<PanelControls> controls_;
     std::unique_ptr<PanelLive> live_;
     std::unique_ptr<PanelFlows> flows_;
+    std::unique_ptr<PanelBackupTools> backupTools_;
+    std::unique_ptr<BackupDialogs> backupDialogs_;
     bool toolWindow_ = false;
 };
 

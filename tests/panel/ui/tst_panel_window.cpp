@@ -1,6 +1,7 @@
 // The tab/drawbar panel window against the in-process virtual module, as a player uses it:
 // connect, drawbars, tabs, F-keys, store, the preset item mask, the keyboard and the poll.
 #include "../module_link_fixture.h"
+#include "panel/panel_backup_tools.h"
 #include "panel/panel_live.h"
 #include "panel/ui/drawbar.h"
 #include "panel/ui/keyboard_strip.h"
@@ -9,6 +10,7 @@
 #include "panel/ui/panel_window.h"
 #include "panel/ui/piano_keys.h"
 #include "panel/ui/tab_switch.h"
+#include "update/update_services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,12 @@ struct Rig : test::ModuleLink {
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat};
     std::unique_ptr<TForm4> window;
+};
+
+// The file dialog of a backup, answered with one path.
+struct ChosenFile : BackupPorts {
+    QString path;
+    std::optional<QString> ChooseFile(const t_backup_file_choice&) override { return path; }
 };
 
 }  // namespace
@@ -315,6 +323,32 @@ private slots:
         rig.window->show();
         panel->ShowPanelValue(1001, 66);
         QCOMPARE(rig.Control<Drawbar>(1001)->value(), 66);
+    }
+
+    void backupButtonsSaveWhatTheModuleHolds()
+    {
+        Rig rig;
+        UpdateServices services(rig.ctx.log);
+        rig.window->SetBackups(std::make_unique<PanelBackupTools>(rig.link, services, rig.dir.path(), rig.dir.path()));
+        QVERIFY(!rig.window->BtnSaveVoices->isEnabled());  // nothing to back up from yet
+        rig.Connect();
+        for (QWidget* w : std::initializer_list<QWidget*>{rig.window->BtnSaveVoices, rig.window->BtnRestoreVoices,
+                                                          rig.window->BtnSavePresets, rig.window->BtnRestorePresets,
+                                                          rig.window->EditLastPreset})
+            QVERIFY(w->isEnabled());
+
+        ChosenFile ports;
+        rig.window->Backups()->SetPorts(&ports);
+        ports.path = rig.dir.filePath(QStringLiteral("voices.ini"));
+        QTest::mouseClick(rig.window->BtnSaveVoices, Qt::LeftButton);
+        QFile voices(ports.path);
+        QVERIFY(voices.open(QIODevice::ReadOnly));
+        QCOMPARE(voices.readAll().count("\r\n"), PanelBackups::kVoiceScriptLines);
+
+        ports.path = rig.dir.filePath(QStringLiteral("presets.dat"));
+        rig.window->EditLastPreset->setText(QStringLiteral("2"));
+        QTest::mouseClick(rig.window->BtnSavePresets, Qt::LeftButton);
+        QCOMPARE(QFileInfo(ports.path).size(), 3 * 4096);  // presets 0..2, a block each
     }
 
     void positionIsKeptInTheSettings()
