@@ -47,6 +47,10 @@ images=$(grep -o '<image>[^<]*</image>' "$root/usr/share/metainfo/com.veltrano.K
          sed 's#.*/\([^/<]*\)</image>#\1#')
 [ -n "$images" ] || fail "no screenshot in the AppStream metadata"
 for i in $images; do [ -f "$root/usr/share/doc/kj65/images/$i" ] || fail "screenshot $i is not in the package"; done
+# ... and every menu entry and program it names is in the package too.
+names() { grep -o "<$1[^>]*>[^<]*</$1>" "$root/usr/share/metainfo/com.veltrano.KJ65_Editor.metainfo.xml" | sed 's/<[^>]*>//g'; }
+for d in $(names launchable); do [ -f "$root/usr/share/applications/$d" ] || fail "AppStream names $d, not in the package"; done
+for b in $(names binary); do [ -x "$root/usr/bin/$b" ] || fail "AppStream names the program $b, not in the package"; done
 grep -q 'ATTRS{idVendor}=="0403".*TAG+="uaccess"' "$root/usr/lib/udev/rules.d/60-kj65-ftdi.rules" || fail "udev rule"
 
 if command -v man >/dev/null; then
