@@ -23,15 +23,16 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 export DISPLAY=$display HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 
 # program | picture | where "Connect" is in the window, x,y (empty: the picture shows the window as
-# it starts). A click there opens the port dialog, whose OK takes the virtual module's ports.
+# it starts) | picture of the port dialog. A click on "Connect" opens the port dialog, whose OK
+# takes the virtual module's ports.
 shots=(
-  "KJ65_Editor|editor|"
-  "KJ65_Panel|panel|"
-  "KJ65_Updater|updater|55,40"
+  "KJ65_Editor|editor||"
+  "KJ65_Panel|panel||"
+  "KJ65_Updater|updater|55,40|port-dialog"
 )
 mkdir -p "$out"
 for row in "${shots[@]}"; do
-  IFS='|' read -r program picture connect <<<"$row"
+  IFS='|' read -r program picture connect dialog_picture <<<"$row"
   "$bin/$program" --virtual-module >/dev/null 2>&1 &
   pid=$!
   pids+=($pid)
@@ -45,10 +46,18 @@ for row in "${shots[@]}"; do
   sleep 1
   if [ -n "$connect" ]; then
     xdotool mousemove --window "$window" "${connect%,*}" "${connect#*,}" click 1
+    dialog=
     for _ in $(seq 50); do
-      xdotool search --onlyvisible --name "^Select USB Device\$" >/dev/null 2>&1 && break
+      dialog=$(xdotool search --onlyvisible --name "^Select USB Device\$" 2>/dev/null | head -1 || true)
+      [ -n "$dialog" ] && break
       sleep 0.1
     done
+    [ -n "$dialog" ] || { echo "screenshots.sh: $program opened no port dialog" >&2; exit 1; }
+    if [ -n "$dialog_picture" ]; then
+      sleep 0.5
+      import -window "$dialog" "$out/$dialog_picture.png"
+      echo "$out/$dialog_picture.png: Select USB Device"
+    fi
     xdotool key Return
   fi
   sleep 2  # the connect and the first timer ticks fill the fields
