@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renews the user guide's pictures of the windows: starts each program on the virtual module
-# under a virtual X server, waits until its window is up, and writes docs/images/<name>.png.
+# under a virtual X server, walks through its windows as the table below says, and writes
+# docs/images/<name>.png.
 # Usage: tools/screenshots.sh [BUILD_FOLDER] (default: build); DISPLAY_NUMBER picks the display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,8 +9,23 @@ bin=${1:-$root/build}/bin
 out=$root/docs/images
 display=:${DISPLAY_NUMBER:-96}
 for tool in Xvfb xdpyinfo xdotool import; do
-  command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing (apt-get install xvfb x11-utils xdotool imagemagick)" >&2; exit 1; }
+  command -v "$tool" >/dev/null ||
+    { echo "screenshots.sh: $tool is missing (apt-get install xvfb x11-utils xdotool imagemagick)" >&2; exit 1; }
 done
+
+# One row per program: the program, then its steps, each acting on the current window (at first
+# the program's first window):
+#   key:KEYS       keys as xdotool names them (the windows' shortcuts: ctrl+n is "Connect")
+#   wait:REGEX     wait for a visible window whose title matches; it becomes the current one
+#   main           the program's first window becomes the current one again
+#   sleep:SECONDS  let timers and replies fill the fields
+#   shot:NAME      the current window into docs/images/NAME.png
+# In the port dialog, Return is "OK": it takes the virtual module's ports, selected for you.
+shots=(
+  "KJ65_Editor|sleep:2|shot:editor"
+  "KJ65_Panel|sleep:2|shot:panel"
+  "KJ65_Updater|key:ctrl+n|wait:^Select USB Device$|sleep:1|shot:port-dialog|key:Return|main|sleep:2|shot:updater|key:ctrl+l|wait:^Log Window$|sleep:1|shot:log-window"
+)
 
 # Settings and user files of a scratch home, so saved window positions do not move the windows.
 home=$(mktemp -d)
@@ -22,47 +38,40 @@ pids+=($!)
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 
-# program | picture | where "Connect" is in the window, x,y (empty: the picture shows the window as
-# it starts) | picture of the port dialog. A click on "Connect" opens the port dialog, whose OK
-# takes the virtual module's ports.
-shots=(
-  "KJ65_Editor|editor||"
-  "KJ65_Panel|panel||"
-  "KJ65_Updater|updater|55,40|port-dialog"
-)
+# wait_for WHAT COMMAND...: the first window COMMAND finds within ten seconds.
+wait_for() {
+  local what=$1 found=
+  shift
+  for _ in $(seq 100); do
+    found=$("$@" 2>/dev/null | head -1 || true)
+    [ -n "$found" ] && { echo "$found"; return; }
+    sleep 0.1
+  done
+  echo "screenshots.sh: no window: $what" >&2
+  exit 1
+}
+
 mkdir -p "$out"
 for row in "${shots[@]}"; do
-  IFS='|' read -r program picture connect dialog_picture <<<"$row"
+  IFS='|' read -r -a steps <<<"$row"
+  program=${steps[0]}
   "$bin/$program" --virtual-module >/dev/null 2>&1 &
   pid=$!
   pids+=($pid)
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
+  main=$(wait_for "$program" xdotool search --onlyvisible --pid "$pid")
+  window=$main
+  for step in "${steps[@]:1}"; do
+    case $step in
+      key:*) xdotool windowfocus --sync "$window" key "${step#key:}" ;;
+      wait:*) window=$(wait_for "${step#wait:}" xdotool search --onlyvisible --name "${step#wait:}") ;;
+      main) window=$main ;;
+      sleep:*) sleep "${step#sleep:}" ;;
+      shot:*)
+        import -window "$window" "$out/${step#shot:}.png"
+        echo "$out/${step#shot:}.png: $(xdotool getwindowname "$window")" ;;
+      *) echo "screenshots.sh: unknown step $step" >&2; exit 1 ;;
+    esac
   done
-  [ -n "$window" ] || { echo "screenshots.sh: no window of $program" >&2; exit 1; }
-  sleep 1
-  if [ -n "$connect" ]; then
-    xdotool mousemove --window "$window" "${connect%,*}" "${connect#*,}" click 1
-    dialog=
-    for _ in $(seq 50); do
-      dialog=$(xdotool search --onlyvisible --name "^Select USB Device\$" 2>/dev/null | head -1 || true)
-      [ -n "$dialog" ] && break
-      sleep 0.1
-    done
-    [ -n "$dialog" ] || { echo "screenshots.sh: $program opened no port dialog" >&2; exit 1; }
-    if [ -n "$dialog_picture" ]; then
-      sleep 0.5
-      import -window "$dialog" "$out/$dialog_picture.png"
-      echo "$out/$dialog_picture.png: Select USB Device"
-    fi
-    xdotool key Return
-  fi
-  sleep 2  # the connect and the first timer ticks fill the fields
-  import -window "$window" "$out/$picture.png"
-  echo "$out/$picture.png: $(xdotool getwindowname "$window")"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 done
