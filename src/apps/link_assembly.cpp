@@ -59,6 +59,11 @@ FtdiSerialPort& LinkAssembly::Ftdi() { return *parts_->ftdi; }
 
 MidiSysExPort* LinkAssembly::Midi() { return parts_->midi.get(); }
 
+SysExModule* LinkAssembly::ModuleSysEx()
+{
+    return parts_->virtualModule ? &parts_->virtualModule->midi.SysEx() : nullptr;
+}
+
 VirtualModule* LinkAssembly::Module() { return parts_->virtualModule ? &parts_->virtualModule->module : nullptr; }
 
 }  // namespace kj65

@@ -12,6 +12,7 @@
 
 namespace kj65 {
 
+class SysExModule;
 class VirtualModule;
 
 class LinkAssembly {
@@ -28,6 +29,8 @@ public:
     MidiSysExPort* Midi();
     // The in-process module, or null without --virtual-module.
     VirtualModule* Module();
+    // Its SysEx side (changes on the organ, notes received), or null without --virtual-module.
+    SysExModule* ModuleSysEx();
     // The program's folder record for this link: with the virtual module the update files and
     // scripts are the demo folder's (t_FolderRecord::demo).
     t_FolderRecord Folders() const { return ProgramFolders(virtualModule_); }

@@ -176,10 +176,11 @@ void EditorTransfers::ComputeGroup()
 
 // ---- Transfers --------------------------------------------------------------------------------
 
-t_transfer_result EditorTransfers::GetAllValues()
+t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
 {
     Run run(QStringLiteral("Get All Values"));
-    link_.VerifyLink(1);
+    if (!afterConnect)
+        link_.VerifyLink(1);
     view_->SetBusy(true);
     auto command = [&](const QString& line) { return run.Note(link_.Command(line, kCommandMs), line); };
     auto request = [&](ParamNumber first, int count) {
@@ -189,7 +190,7 @@ t_transfer_result EditorTransfers::GetAllValues()
         return run.Note(r, QStringLiteral("#%1, %2 values").arg(first).arg(count));
     };
 
-    if (command(QStringLiteral("9903=0"))) {
+    if (afterConnect || command(QStringLiteral("9903=0"))) {
         PumpDelay(kAfterStopMs);
         Log(QStringLiteral("# Receiving values..."));
         command(QStringLiteral("WEN=0"));
@@ -230,6 +231,13 @@ t_transfer_result EditorTransfers::GetAllValues()
     }
     LetQueuedValuesLand();
     ApplyMirrorChanges();
+    if (run.Ok()) {
+        ShowValuesRead(param::EditPageFirst, param::EditPageLast);
+        for (const t_section& s : TableSections(model_.table)) {
+            if (s.firstNumber >= kFirstAllSection)
+                ShowValuesRead(s.firstNumber, s.firstNumber + s.count - 1);
+        }
+    }
     const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
     if (result.ok)
         valuesKnown_ = true;
@@ -270,6 +278,8 @@ t_transfer_result EditorTransfers::GetGroupValues()
             run.values = *count;
         run.Note(r, QStringLiteral("#%1, %2 values").arg(GroupFirstNumber).arg(*count));
         LetQueuedValuesLand();
+        if (r.Ok())
+            ShowValuesRead(GroupFirstNumber, GroupFirstNumber + *count - 1);
     }
     const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
     view_->SetBusy(false);
@@ -371,6 +381,22 @@ void EditorTransfers::ApplyReceivedValue(ParamNumber n, int value)
         panel_->ShowPanelValue(n, v);
     }
     view_->RefreshParamLabel();
+}
+
+void EditorTransfers::ShowValuesRead(ParamNumber first, ParamNumber last)
+{
+    // A value equal to ShownValues does not pass ApplyReceivedValue, yet the cell may still hold
+    // the description file's text: after a read every row of the range shows what was read.
+    DescriptionTable& table = model_.table;
+    for (int r = 1; r < table.RowCount(); ++r) {
+        const ParamNumber n = table.items[r].param_nr;
+        if (n < std::max(first, param::EditPageFirst) || n > last || !ShownValues::InRange(n))
+            continue;
+        const int value = model_.shown.Get(n);
+        if (CellNumber(table.Cell(desc_col::Value, r)) != value)
+            table.SetRowValue(r, value);
+    }
+    view_->RepaintTable();
 }
 
 void EditorTransfers::ApplyMirrorChanges()

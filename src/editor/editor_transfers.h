@@ -70,7 +70,10 @@ public:
     bool HasGroup() const { return !model_.table.IsHeaderRow(CurrentRow); }
 
     // ---- Transfers ----------------------------------------------------------------------------
-    t_transfer_result GetAllValues();
+    t_transfer_result GetAllValues() { return ReadAllValues(false); }
+    // Right after connecting: the link was verified and "9903=0" sent a moment ago; neither is
+    // repeated.
+    t_transfer_result GetAllValuesAfterConnect() { return ReadAllValues(true); }
     t_transfer_result GetGroupValues();
     t_transfer_result StoreGroupValues();
     // Asks first when the table's values were neither read from the module nor loaded from a
@@ -107,9 +110,12 @@ public:
 
 private:
     class Run;
+    t_transfer_result ReadAllValues(bool afterConnect);
     void Log(const QString& line) { link_.LogLine(line); }
     QString Stamp() const { return stamp_ ? stamp_() : QString(); }
     void LetQueuedValuesLand();
+    // Every row of first..last shows the value ShownValues holds for it.
+    void ShowValuesRead(ParamNumber first, ParamNumber last);
     t_transfer_result Finish(const Run& run, const QString& summary);
 
     Link& link_;

@@ -63,6 +63,8 @@ public:
     virtual std::optional<QString> ChooseFile(const t_file_choice& /*choice*/) { return std::nullopt; }
     // OK/Cancel (or Yes/No): true for OK.
     virtual bool Confirm(const QString& /*question*/) { return false; }
+    // A message box with OK alone.
+    virtual void Inform(const QString& /*text*/) {}
 };
 
 }  // namespace kj65

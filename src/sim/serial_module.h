@@ -51,6 +51,11 @@ public:
 
     static constexpr qint64 kStaleMs = 500;
 
+    // The value frames of what the module changed on its own (a player at the organ), to go out
+    // between two exchanges; empty while a line, frame or block is under way (they then follow
+    // the next reply).
+    QByteArray TakeReports() { return state_ == State::line && line_.isEmpty() ? ReportChanges() : QByteArray(); }
+
 private:
     enum class State { line, frame, block_in, block_out, raw_in };
 

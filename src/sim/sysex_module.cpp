@@ -148,6 +148,7 @@ void SysExModule::Handle(const QByteArray& message)
     if (disconnected_ || unplugged_ || silenced_ || fault_ == ModuleFault::silence || module_.Booting())
         return;
     if (!message.isEmpty() && quint8(message[0]) != kStart) {
+        notes_.Take(message);
         module_.NoteMidiMessage(message);  // a short message, as from a keyboard
         return;
     }
@@ -204,6 +205,13 @@ void SysExModule::Unplug()
 void SysExModule::ReportChanges()
 {
     QMutexLocker lock(&mutex_);
+    SendChangedValues();
+}
+
+void SysExModule::ChangeOnOrgan(ParamNumber n, int value)
+{
+    QMutexLocker lock(&mutex_);
+    module_.ChangeOnOrgan(n, value);
     SendChangedValues();
 }
 

@@ -6,6 +6,7 @@
 
 #include "link/inprocess_midi_backend.h"
 #include "sim/module_fault.h"
+#include "sim/note_record.h"
 #include "sim/virtual_module.h"
 #include "sim/wire_model.h"
 
@@ -65,6 +66,10 @@ public:
 
     // Sends what the module changed on its own since the last report.
     void ReportChanges();
+    // A player moved a control on the organ: the module takes the value and reports it.
+    void ChangeOnOrgan(ParamNumber n, int value);
+    // Note on and off messages the host sent (its on-screen keyboard).
+    NoteRecord& Notes() { return notes_; }
 
     // The 4096 bytes the data chunks have filled so far (tests look at them).
     QByteArray ChunkBuffer() const;
@@ -109,6 +114,7 @@ private:
     std::atomic<int> wireLatencyUs_{0};  // read by the port pair while a frame is handled
     std::atomic<int> lateUs_{0};         // added to it while the late fault sends its block
     std::atomic<int> wireBytesPerSecond_{0};
+    NoteRecord notes_;
     quint8 status_ = 0;  // the last status, for the status request
     QByteArray chunks_ = QByteArray(VirtualModule::kFlashBlockSize, char(0xFF));
     int faultCount_ = 0;  // bytes sent, for the drop and garbage faults

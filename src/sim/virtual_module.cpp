@@ -1,5 +1,6 @@
 #include "sim/virtual_module.h"
 
+#include "sim/factory_voices.h"
 #include "sim/module_defaults.h"
 #include "sim/sample_marker.h"
 
@@ -163,6 +164,7 @@ int VirtualModule::Value(ParamNumber n) const
 
 void VirtualModule::SetValue(ParamNumber n, int value)
 {
+    trace_.Record(QByteArray::number(n) + '=' + QByteArray::number(value));
     if (n >= 0 && n < kParamCount)
         params_[size_t(n)] = value;
 }
@@ -174,6 +176,7 @@ CommandResult VirtualModule::Execute(const QByteArray& rawLine)
     const QByteArray line = rawLine.trimmed();
     if (line.isEmpty())
         return {};
+    trace_.Record(line);
     if (line.toUpper() == sample_marker::kIdentifyLine)
         return Reply(QByteArray(sample_marker::kIdentity) + " virtual KJ6.5 module");
     int n = 0;
@@ -240,10 +243,13 @@ CommandResult VirtualModule::Assign(ParamNumber n, const QByteArray& text)
     } else if (n == kRecallPreset) {
         if (!inRange(kPresetCount))
             return Reply("ERR range");
-        LoadEditPage(QByteArray(FlashAt(kFirstPresetBlock + v), kEditPageSize));
-        params_[kRecallPreset] = v;
+        // The record holds whatever preset number it was stored under; the module reports the
+        // number just recalled.
+        QByteArray record(FlashAt(kFirstPresetBlock + v), kEditPageSize);
+        record[kRecallPreset - param::EditPageFirst] = char(v);
+        LoadEditPage(record);
     } else if (n >= kRecallVoiceFirst && n < kRecallVoiceFirst + 3) {
-        if (!inRange(kVoicesPerManual))
+        if (!inRange(kVoicesPerManual + factory_voices::kCount))
             return Reply("ERR range");
         params_[size_t(n)] = v;
         RecallVoice(n - kRecallVoiceFirst, v);
@@ -591,9 +597,12 @@ void VirtualModule::StorePreset(int preset, const QByteArray& record)
               FlashAt(kFirstPresetBlock + preset));
 }
 
+// Voices 0..15 are the user's, in the voice block; 16 and up are the factory's, fixed.
 void VirtualModule::RecallVoice(int manual, int voice)
 {
-    const char* slot = FlashAt(kVoiceBlock) + (manual * kVoicesPerManual + voice) * kVoiceSlot;
+    const QByteArray factory = factory_voices::Voice(manual, voice - kVoicesPerManual);
+    const char* slot = voice < kVoicesPerManual ? FlashAt(kVoiceBlock) + (manual * kVoicesPerManual + voice) * kVoiceSlot
+                                                : factory.constData();
     for (const VoiceRange& r : kVoiceRanges[manual]) {
         for (int i = 0; i < r.count; ++i)
             params_[size_t(r.first + i)] = quint8(*slot++);
@@ -616,6 +625,14 @@ void VirtualModule::ReportRange(ParamNumber first, int count)
     for (int i = 0; i < count; ++i)
         run.values.append(quint8(params_[size_t(first + i)] & 0xFF));
     changed_.append(run);
+}
+
+void VirtualModule::ChangeOnOrgan(ParamNumber n, int value)
+{
+    if (n < 0 || n >= kParamCount)
+        return;
+    params_[size_t(n)] = value;
+    ReportRange(n, 1);
 }
 
 QList<ValueRun> VirtualModule::TakeChangedValues() { return std::exchange(changed_, {}); }

@@ -5,6 +5,7 @@
 // The serial side (serial_module.h) and the SysEx side put bytes around this core.
 
 #include "link/link_types.h"
+#include "sim/module_trace.h"
 
 #include <QByteArray>
 #include <QList>
@@ -146,8 +147,13 @@ public:
     void NoteMidiMessage(const QByteArray& message);
 
     // ---- Values changed on its own ----------------------------------------------------------
+    // A player moved a control on the organ: the value changes and is reported to the host.
+    void ChangeOnOrgan(ParamNumber n, int value);
     // Takes the runs of values the module changed since the last call (oldest first).
     QList<ValueRun> TakeChangedValues();
+
+    // ---- What the host sent -----------------------------------------------------------------
+    ModuleTrace& Trace() { return trace_; }
 
     // ---- State file -------------------------------------------------------------------------
     bool Save(const QString& path) const;
@@ -193,6 +199,7 @@ private:
     qint64 bootUntilMs_ = 0;
     int restarts_ = 0;
     QList<ValueRun> changed_;
+    ModuleTrace trace_;
 };
 
 }  // namespace kj65

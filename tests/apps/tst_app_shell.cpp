@@ -2,12 +2,18 @@
 // shown, the log's first lines, the about box and the end of the program.
 #include "apps/ui/about_box.h"
 #include "apps/ui/app_shell.h"
+#include "apps/ui/readme_viewer.h"
+#include "editor/ui/editor_window.h"
+#include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
+#include "panel/ui/panel_window.h"
 #include "update/ui/update_window.h"
 
 #include <QAction>
-
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -46,13 +52,14 @@ private slots:
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << QStringList{"TForm2", "TForm3", "TForm5", "TForm7", "TAboutBox", "Tdeviceselectbox"}
-                                << "TForm2";
+                                << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm7", "TForm8",
+                                               "TAboutBox", "Tdeviceselectbox"}
+                                << "TForm1";
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << QStringList{"TForm2", "TForm3", "TForm5", "TAboutBox", "Tdeviceselectbox"}
-                               << "TForm2";
+                               << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                               << "TForm4";
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}
@@ -70,8 +77,6 @@ private slots:
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
-        // The updater's main window is the update window; until the editor's and the panel's
-        // own main windows exist, the log window stands in for them.
         shell.Show();
         QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
@@ -97,11 +102,50 @@ private slots:
         QVERIFY(!update->ParameterEditor1->isEnabled());  // the updater has no editor
     }
 
+    // The editor reaches the other windows through the shell: the log window and the find dialog
+    // exist, the windows other programs' developers add later are disabled until they do.
+    void editorOpensTheOtherWindowsThroughTheShell()
+    {
+        AppShell shell(ProgramKind::Editor, *settings_);
+        shell.Show();
+        auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
+        QVERIFY(editor);
+        QVERIFY(editor->FilesLoaded());
+        QTest::qWait(250);  // a timer tick
+        const std::pair<const char*, const char*> items[] = {{"abDBPanel1", "TForm4"},
+                                                             {"UpdateFinalize1", "TForm3"},
+                                                             {"PresetMover1", "TForm6"},
+                                                             {"OpenMIDICCEditor1", "TForm7"},
+                                                             {"LogWindow1", "TForm2"}};
+        for (const auto& [action, window] : items)
+            QCOMPARE(editor->Action(QLatin1String(action))->isEnabled(), shell.Window(QLatin1String(window)) != nullptr);
+        editor->Action(QStringLiteral("LogWindow1"))->trigger();
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+
+        editor->Action(QStringLiteral("FindParam"))->trigger();
+        auto* find = qobject_cast<TForm8*>(shell.Window(QStringLiteral("TForm8")));
+        QVERIFY(find->isVisible());
+        find->Edit1->setText(QStringLiteral("1498"));
+        QTest::keyClick(find->Edit1, Qt::Key_Return);
+        QCOMPARE(editor->Model().table.Cell(0, editor->CurrentRow()), QStringLiteral("1498"));
+
+        editor->Action(QStringLiteral("HelpWindow2"))->trigger();
+        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("Editor Help"));
+        QVERIFY(shell.ReadmeViewer()->isVisible());
+    }
+
     void windowsWriteTheirSettingsAtTheEnd()
     {
         { AppShell shell(ProgramKind::Updater, *settings_); }
         for (const char* key : {"LogFormTop", "LogFormLeft", "LogFormHeight", "LogFormWidth", "FinalizeFormTop",
                                 "FinalizeFormLeft", "FinalizeFormHeight", "FinalizeDreamDfuPath"})
+            QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
+        {
+            AppShell shell(ProgramKind::Panel, *settings_);
+            shell.Show();
+            shell.MainWindow()->close();
+        }
+        for (const char* key : {"PanelFormTop", "PanelFormLeft"})
             QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
     }
 
@@ -142,6 +186,37 @@ private slots:
         shell.ShowAbout();
         QTest::mouseClick(about->OKButton, Qt::LeftButton);
         QVERIFY(!about->isVisible());
+    }
+
+    void panelReachesTheOtherWindowsThroughTheShell()
+    {
+        AppShell shell(ProgramKind::Panel, *settings_);
+        shell.Show();
+        auto* panel = static_cast<TForm4*>(shell.MainWindow());
+        QTest::mouseClick(panel->BtnHelpPage, Qt::LeftButton);
+        QVERIFY(shell.ReadmeViewer()->isVisible());
+        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("User Interface Help"));
+        // A missing help text is said in the log instead of showing an empty viewer.
+        shell.ReadmeViewer()->hide();
+        shell.ShowReadme(shell.Folders().editor_files + QStringLiteral("no_such_help.txt"), QStringLiteral("Help"));
+        QVERIFY(!shell.ReadmeViewer()->isVisible());
+        auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
+        QTRY_VERIFY(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")));
+        QTest::mouseClick(panel->Button8, Qt::LeftButton);
+        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QCOMPARE(panel->BtnPresetMover->isEnabled(), shell.Window(QStringLiteral("TForm6")) != nullptr);
+
+        // The Window menu offers the windows this build has; the others stay disabled.
+        QMenu* windows = panel->menuBar()->actions().first()->menu();
+        emit windows->aboutToShow();
+        const std::pair<const char*, const char*> items[] = {
+            {"Log Window", "TForm2"}, {"Update/Finalize...", "TForm3"}, {"Preset Mover", "TForm6"}};
+        QCOMPARE(windows->actions().size(), qsizetype(std::size(items)));
+        for (int i = 0; i < windows->actions().size(); ++i) {
+            QCOMPARE(windows->actions()[i]->text(), QString::fromLatin1(items[i].first));
+            QCOMPARE(windows->actions()[i]->isEnabled(), shell.Window(QString::fromLatin1(items[i].second)) != nullptr);
+        }
+        QVERIFY(windows->actions()[0]->isEnabled());
     }
 
     void closingTheMainWindowEndsTheProgram()

@@ -3,8 +3,11 @@
 #include "apps/ui/about_box.h"
 #include "apps/ui/readme_viewer.h"
 #include "ccsets/ui/cc_set_window.h"
+#include "editor/ui/editor_window.h"
+#include "editor/ui/find_dialog.h"
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
+#include "panel/ui/panel_window.h"
 #include "update/ui/update_window.h"
 
 #include <QDir>
@@ -43,13 +46,7 @@ QWidget* MakeUpdateWindow(AppShell& s)
     setup.editorFiles = f.editor_files;
     setup.dreamAppDefault = f.dream_app;
     setup.window = [&s](const QString& name) { return s.Window(name); };
-    setup.showHelp = [&s](const QString& path, const QString& title) {
-        if (TForm5* viewer = s.ReadmeViewer()) {
-            viewer->ShowReadme(path, title);
-            viewer->show();
-            viewer->raise();
-        }
-    };
+    setup.showHelp = [&s](const QString& path, const QString& title) { s.ShowReadme(path, title); };
     setup.showAbout = [&s](const QString& version) {
         if (TAboutBox* about = s.AboutBox())
             about->ShowVersion(version);
@@ -57,24 +54,56 @@ QWidget* MakeUpdateWindow(AppShell& s)
     return new TForm3(s.GetLink(), s.Services(), s.Settings(), std::move(setup));
 }
 
+QWidget* NewEditorWindow(AppShell& s)
+{
+    t_editor_window_deps deps;
+    deps.editorFiles = s.Folders().editor_files;
+    deps.userFolder = s.Folders().user;
+    deps.dreamApp = s.Folders().dream_app;
+    deps.window = [&s](const QString& name) { return s.Window(name); };
+    deps.showReadme = [&s](const QString& path, const QString& caption) { s.ShowReadme(path, caption); };
+    deps.showAbout = [&s] { s.ShowAbout(); };
+    // With the virtual module the editor starts on it, its values read, over its serial side:
+    // the MIDI side's settle pauses would hold the first look at the table for a second.
+    deps.connectAtStart = s.Options().virtualModule;
+    if (deps.connectAtStart)
+        s.GetLink().Choice().useFtdi = true;
+    return new TForm1(s.GetLink(), s.Services(), s.Settings(), std::move(deps));
+}
+
 // How each window is built. A window of the program order without an entry here is not built
 // yet and is skipped.
 const std::map<QString, WindowFactory>& Factories()
 {
     static const std::map<QString, WindowFactory> factories = {
+        {QStringLiteral("TForm1"), [](AppShell& s) { return NewEditorWindow(s); }},
+        {QStringLiteral("TForm8"),
+         [](AppShell& s) {
+             auto* editor = qobject_cast<TForm1*>(s.Window(QStringLiteral("TForm1")));
+             return new TForm8([editor](const QString& text) {
+                 if (editor)
+                     editor->FindParamNumber(text);
+             });
+         }},
         {QStringLiteral("TForm2"), [](AppShell& s) { return new TForm2(s.GetLink(), s.Settings()); }},
         {QStringLiteral("TForm3"), MakeUpdateWindow},
+        {QStringLiteral("TForm4"),
+         [](AppShell& s) {
+             t_panel_host host;
+             host.window = [&s](const QString& name) { return s.Window(name); };
+             host.showHelp = [&s] {
+                 s.ShowReadme(s.Folders().editor_files + QStringLiteral("help_ui.txt"), QStringLiteral("User Interface Help"));
+             };
+             host.showAbout = [&s] { s.ShowAbout(); };
+             return new TForm4(s.GetLink(), s.Settings(), host);
+         }},
         {QStringLiteral("TForm5"), [](AppShell&) { return new TForm5; }},
         {QStringLiteral("TAboutBox"), [](AppShell&) { return new TAboutBox; }},
         {QStringLiteral("TForm7"),
          [](AppShell& s) {
              auto help = [&s] {
-                 if (TForm5* viewer = s.ReadmeViewer()) {
-                     viewer->ShowReadme(QDir(s.Folders().editor_files).filePath(QStringLiteral("help_customcc.txt")),
-                                        QStringLiteral("Editor Help"));
-                     viewer->show();
-                     viewer->raise();
-                 }
+                 s.ShowReadme(QDir(s.Folders().editor_files).filePath(QStringLiteral("help_customcc.txt")),
+                              QStringLiteral("Editor Help"));
              };
              return new TForm7(s.GetLink(), s.Services(), s.Settings(), s.Folders().editor_files, s.Folders().user, help);
          }},
@@ -152,6 +181,17 @@ void AppShell::Show()
 {
     if (QWidget* main = MainWindow())
         main->show();
+}
+
+void AppShell::ShowReadme(const QString& path, const QString& caption)
+{
+    TForm5* viewer = ReadmeViewer();
+    if (viewer && viewer->ShowReadme(path, caption)) {
+        viewer->show();
+        viewer->raise();
+    } else {
+        GetLink().LogLine(QStringLiteral("### ERROR: Help text not found: ") + path);
+    }
 }
 
 void AppShell::ShowAbout()

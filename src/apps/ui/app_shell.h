@@ -54,6 +54,8 @@ public:
     void Show();
     // Shows the about box with this program's version.
     void ShowAbout();
+    // Shows a help text in the readme viewer; a missing text is logged.
+    void ShowReadme(const QString& path, const QString& caption);
 
 signals:
     // The user closed the main window: the program ends.

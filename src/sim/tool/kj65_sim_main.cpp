@@ -4,6 +4,7 @@
 #include "pty_port.h"
 #include "common/termination_signals.h"
 #include "sim/module_fault.h"
+#include "sim/organ_script.h"
 #include "sim/serial_module.h"
 #include "sim/sysex_virtual_ports.h"
 #include "sim/virtual_module.h"
@@ -81,7 +82,11 @@ int main(int argc, char** argv)
     const QCommandLineOption dumpFlash(QStringLiteral("dump-flash"),
                                        QStringLiteral("Write the data flash (1024 blocks of 4096 bytes) to <file> at exit."),
                                        QStringLiteral("file"));
-    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi, bootMs, firmware, noShadow, dumpFlash});
+    const QCommandLineOption organScript(QStringLiteral("organ-script"),
+                                         QStringLiteral("Play changes made on the organ from <file> (lines \"<ms> <n>=<v>\"), "
+                                                        "or the built-in demonstration for \"demo\"."),
+                                         QStringLiteral("file"));
+    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi, bootMs, firmware, noShadow, dumpFlash, organScript});
     parser.process(app);
 
     const std::optional<ModuleFault> chosenFault = FaultFromName(parser.value(fault));
@@ -106,6 +111,23 @@ int main(int argc, char** argv)
         if (!ok || v <= 0 || v >= 100)
             return Fail(QStringLiteral("--firmware takes a version such as 5.53"));
         firmwareThousandths = int(std::lround(v * 1000));
+    }
+
+    QList<t_organ_change> organChanges;
+    if (parser.isSet(organScript)) {
+        const QString path = parser.value(organScript);
+        if (path == QLatin1String("demo")) {
+            organChanges = DemoOrganScript();
+        } else {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                return Fail(QStringLiteral("cannot read the organ script %1").arg(path));
+            QString why;
+            const auto parsed = ParseOrganScript(QString::fromUtf8(file.readAll()), &why);
+            if (!parsed)
+                return Fail(QStringLiteral("organ script %1: %2").arg(path, why));
+            organChanges = *parsed;
+        }
     }
 
     VirtualModule module;
@@ -138,13 +160,30 @@ int main(int argc, char** argv)
     sysex.SetFault(*chosenFault);
     sysex.SetLateMs(late);
     SysExVirtualPorts midiPorts(sysex);
+    bool midiOpen = false;
     if (!parser.isSet(noMidi)) {
-        if (midiPorts.Open())
+        midiOpen = midiPorts.Open();
+        if (midiOpen)
             std::fprintf(stderr, "kj65-sim: MIDI ports \"%s\" and \"%s\" on %s\n", SysExVirtualPorts::kInputName,
                          SysExVirtualPorts::kOutputName, qPrintable(midiPorts.SystemName()));
         else
             std::fprintf(stderr, "kj65-sim: no MIDI ports: %s\n", qPrintable(midiPorts.ErrorText()));
     }
+
+    // Changes on the organ go out over MIDI when its ports are open, else over the cable.
+    OrganScriptPlayer organPlayer(organChanges, [&](ParamNumber n, int v) {
+        if (midiOpen) {
+            sysex.ChangeOnOrgan(n, v);
+        } else {
+            module.ChangeOnOrgan(n, v);
+            server.ReportChanges();
+        }
+    });
+    if (parser.value(organScript) == QLatin1String("demo"))  // the demonstration runs until kj65-sim ends
+        QObject::connect(&organPlayer, &OrganScriptPlayer::finished, &organPlayer, &OrganScriptPlayer::Start,
+                         Qt::QueuedConnection);
+    if (!organChanges.isEmpty())
+        organPlayer.Start();
 
     // The path goes out only now: a host that opens it at once finds a module that answers.
     std::printf("%s\n", qPrintable(pty.DevicePath()));

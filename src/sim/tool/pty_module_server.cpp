@@ -39,6 +39,14 @@ void PtyModuleServer::ReadHost()
     Run();
 }
 
+void PtyModuleServer::ReportChanges()
+{
+    const qint64 now = NowUs();
+    for (char b : module_.TakeReports())
+        toHostQueue_.push_back({toHost_.Arrival(now), b});
+    Run();
+}
+
 void PtyModuleServer::Run()
 {
     const qint64 now = NowUs();

@@ -20,6 +20,9 @@ class PtyModuleServer : public QObject {
 public:
     PtyModuleServer(PtyPort& pty, SerialModule& module, const WireSettings& wire, QObject* parent = nullptr);
 
+    // Sends what the module changed on its own, when no exchange is under way.
+    void ReportChanges();
+
 signals:
     // The disconnect or unplug fault struck: the device is gone.
     void disconnected();

@@ -123,7 +123,7 @@ public:
     void ConnectMenuClick();
     void CloseConnectionMenuClick();
     void BtnRefreshInfoClick();
-    void BtnReInitClick();
+    Q_INVOKABLE void BtnReInitClick();  // also the editor's "ReInit Board"
     void BtnRebootClick();
     void InitPresets1Click();
     void BtnSendUserNameClick();

@@ -1,0 +1,331 @@
+// The tab/drawbar panel window against the in-process virtual module, as a player uses it:
+// connect, drawbars, tabs, F-keys, store, the preset item mask, the keyboard and the poll.
+#include "../module_link_fixture.h"
+#include "panel/panel_live.h"
+#include "panel/ui/drawbar.h"
+#include "panel/ui/keyboard_strip.h"
+#include "panel/ui/manual_section.h"
+#include "panel/ui/panel_controls.h"
+#include "panel/ui/panel_window.h"
+#include "panel/ui/piano_keys.h"
+#include "panel/ui/tab_switch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kj65;
+
+namespace {
+
+// A fresh module, link and panel window for each test.
+struct Rig : test::ModuleLink {
+    Rig()
+    {
+        window = std::make_unique<TForm4>(link, settings, t_panel_host{});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void Connect()
+    {
+        QTest::mouseClick(window->BtnConnect, Qt::LeftButton);
+        QVERIFY(link.IsConnected());
+        StartTrace();
+    }
+    template <class W>
+    W* Control(ParamNumber n) { return window->Controls().As<W>(n); }
+
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat};
+    std::unique_ptr<TForm4> window;
+};
+
+}  // namespace
+
+class TestPanelWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectShowsTheModulesValuesAndSendsNothingBack()
+    {
+        Rig rig;
+        rig.module.SetValue(1000, 96);
+        rig.module.SetValue(1129, 255);  // "Perc Soft"
+        rig.module.SetValue(1225, 40);   // upper GM level, a track bar
+        rig.module.SetValue(1226, 9);    // upper GM harmonic, a spin edit
+        rig.module.SetValue(1266, 3);    // generator "H100"
+        rig.module.SetValue(1176, 255);  // a lower busbar box
+        rig.Connect();
+        QCOMPARE(rig.Control<Drawbar>(1000)->value(), 96);
+        QVERIFY(rig.Control<TabSwitch>(1129)->IsOn());
+        QCOMPARE(rig.Control<QAbstractSlider>(1225)->value(), 40);
+        QCOMPARE(rig.Control<QSpinBox>(1226)->value(), 9);
+        QCOMPARE(rig.Control<QComboBox>(1266)->currentText(), QStringLiteral("H100"));
+        QVERIFY(rig.Control<QCheckBox>(1176)->isChecked());
+        QCOMPARE(rig.window->EditPresetName->text(), QStringLiteral("Preset 00"));
+        QCOMPARE(rig.window->PanelConnected->text(), QStringLiteral("MIDI"));
+        QVERIFY(rig.window->BtnDisconnect->isVisibleTo(rig.window.get()));
+        QVERIFY(!rig.window->BtnConnect->isVisibleTo(rig.window.get()));
+        QTest::qWait(3 * TForm4::kPollMs);  // the poll finds nothing to send either
+        QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
+        QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
+    }
+
+    void draggingTheBassDrawbarSendsEachPositionOnce()
+    {
+        Rig rig;
+        rig.Connect();
+        Drawbar* bar = rig.Control<Drawbar>(1000);
+        QCOMPARE(bar->objectName(), QStringLiteral("ScrollBar1"));
+        QList<int> positions;
+        connect(bar, &QAbstractSlider::valueChanged, [&](int v) { positions << v; });
+        const int x = bar->width() / 2;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 4));
+        for (int y = bar->height() / 4; y < bar->height() * 3 / 4; y += 7)
+            QTest::mouseMove(bar, QPoint(x, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, bar->height() * 3 / 4));
+        QTRY_VERIFY(!rig.window->Live().Sending());
+        QVERIFY(positions.size() > 3);
+        QStringList expected;
+        for (int v : positions)
+            expected << QStringLiteral("SetVal 1000 to %1").arg(v);
+        QCOMPARE(rig.TakeSent(), expected);
+        QCOMPARE(rig.module.Value(1000), positions.last());
+    }
+
+    // Every control of the map, as the user sets it, reaches the module; and every value the
+    // module reports appears on its control.
+    void everyControlMovesTheModuleAndFollowsIt()
+    {
+        Rig rig;
+        rig.Connect();
+        auto userValue = [](const t_panel_control& c) { return c.kind == t_panel_kind::check || c.kind == t_panel_kind::tab ? 255 : c.max - 1; };
+        for (const t_panel_control& c : ControlMap()) {
+            if (c.param > panel::kSendLast)
+                continue;  // the swell pedal is not sent
+            QWidget* w = rig.Control<QWidget>(c.param);
+            const int v = userValue(c);
+            switch (c.kind) {
+            case t_panel_kind::tab:
+                QTest::mouseClick(w, Qt::LeftButton);
+                break;
+            case t_panel_kind::check:
+                static_cast<QCheckBox*>(w)->setChecked(true);
+                break;
+            case t_panel_kind::combo:
+                static_cast<QComboBox*>(w)->setCurrentIndex(v);
+                emit static_cast<QComboBox*>(w)->activated(v);
+                break;
+            case t_panel_kind::spin:
+                static_cast<QSpinBox*>(w)->setValue(v);
+                break;
+            default:
+                static_cast<QAbstractSlider*>(w)->setValue(v);
+                break;
+            }
+            QVERIFY2(rig.module.Value(c.param) == v, qPrintable(c.name));
+        }
+        rig.TakeSent();
+
+        for (const t_panel_control& c : ControlMap()) {
+            if (c.param > panel::kSendLast)
+                continue;
+            rig.pair.SysEx().ChangeOnOrgan(c.param, c.kind == t_panel_kind::check || c.kind == t_panel_kind::tab ? 0 : 1);
+            QTest::qWait(2);  // a player's hands, not a flood the MIDI input could not hold
+        }
+        for (const t_panel_control& c : ControlMap()) {
+            if (c.param > panel::kSendLast)
+                continue;
+            QWidget* w = rig.Control<QWidget>(c.param);
+            switch (c.kind) {
+            case t_panel_kind::tab:
+                QTRY_VERIFY2(!static_cast<TabSwitch*>(w)->IsOn(), qPrintable(c.name));
+                break;
+            case t_panel_kind::check:
+                QTRY_VERIFY2(!static_cast<QCheckBox*>(w)->isChecked(), qPrintable(c.name));
+                break;
+            case t_panel_kind::combo:
+                QTRY_COMPARE(static_cast<QComboBox*>(w)->currentIndex(), 1);
+                break;
+            case t_panel_kind::spin:
+                QTRY_COMPARE(static_cast<QSpinBox*>(w)->value(), 1);
+                break;
+            default:
+                QTRY_VERIFY2(static_cast<QAbstractSlider*>(w)->value() == 1, qPrintable(c.name));
+                break;
+            }
+        }
+        QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
+        QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
+    }
+
+    void everyBoundControlTakesKeysAndTheWheel()
+    {
+        Rig rig;
+        rig.Connect();
+        Drawbar* bar = rig.Control<Drawbar>(1004);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Down);  // towards the player: pulled out one step
+        QCOMPARE(bar->value(), 1);
+        QWheelEvent wheel(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar, &wheel);
+        QCOMPARE(bar->value(), 16);  // one notch: the next mark
+        TabSwitch* tab = rig.Control<TabSwitch>(1130);
+        tab->setFocus();
+        QTest::keyClick(tab, Qt::Key_Return);
+        QVERIFY(tab->IsOn());
+        QTRY_COMPARE(rig.module.Value(1004), 16);
+        QCOMPARE(rig.module.Value(1130), 255);
+        for (const t_panel_control& c : ControlMap())
+            QVERIFY2(rig.Control<QWidget>(c.param)->focusPolicy() & Qt::TabFocus, qPrintable(c.name));
+    }
+
+    void gatingH100WithPercOnShowsTheH100Labels()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.pair.SysEx().ChangeOnOrgan(1267, 1);
+        ManualSection* upper = rig.window->Manuals[0];
+        QCheckBox* busbar = rig.Control<QCheckBox>(1160);
+        QTRY_COMPARE(rig.window->Live().GatingState(), 1);
+        QVERIFY(!busbar->isEnabled());
+        QVERIFY(rig.Control<Drawbar>(1009)->isEnabled());   // mixtures
+        QVERIFY(!rig.Control<Drawbar>(1048)->isEnabled());  // envelope
+        QTest::mouseClick(rig.Control<TabSwitch>(1128), Qt::LeftButton);
+        QCOMPARE(upper->LabelEnable1->text(), QStringLiteral("H100 Percussion"));
+        QVERIFY(busbar->isEnabled());
+        QVERIFY(rig.Control<QCheckBox>(1187)->isEnabled());
+        QVERIFY(rig.TakeSent().contains(QStringLiteral("SetVal 1128 to 255")));
+    }
+
+    void f5UnderPresetRecallsPresetFive()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.window->EditPresetName->setFocus();
+        QTest::keyClick(rig.window->EditPresetName, Qt::Key_F5);
+        const QStringList sent = rig.TakeSent();
+        QVERIFY2(sent.indexOf(QStringLiteral("9805?")) >= 0, qPrintable(sent.join(' ')));
+        QVERIFY(sent.indexOf(QStringLiteral("1268=5")) > sent.indexOf(QStringLiteral("9805?")));
+        QCOMPARE(rig.window->ComboBoxGetPreset->currentIndex(), 5);
+        QCOMPARE(rig.window->ComboBoxSetPreset->currentIndex(), 5);
+        QCOMPARE(rig.window->EditPresetName->text(), QStringLiteral("Preset 05"));
+    }
+
+    void storeToSevenLandsInBlock807()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.Control<Drawbar>(1002)->setValue(101);
+        rig.window->EditPresetName->setText(QStringLiteral("Gospel"));
+        rig.window->ComboBoxSetPreset->setCurrentIndex(7);
+        QTest::mouseClick(rig.window->BtnStorePreset, Qt::LeftButton);
+        const QByteArray record = rig.module.Flash().mid(qsizetype(807) * VirtualModule::kFlashBlockSize, 512);
+        QCOMPARE(int(quint8(record[2])), 101);
+        QCOMPARE(record.mid(193, quint8(record[192])), QByteArray("Gospel"));
+        QVERIFY(rig.lines.contains(QStringLiteral("# Done!")));
+    }
+
+    void maskBoxesReadAndWrite1498()
+    {
+        Rig rig;
+        rig.module.SetValue(1498, 0x21);
+        rig.Connect();
+        rig.window->PageControl1->setCurrentIndex(TForm4::kPresetsPage);
+        QVERIFY(rig.window->CheckBits[0]->isChecked());
+        QVERIFY(!rig.window->CheckBits[1]->isChecked());
+        QVERIFY(rig.window->CheckBits[5]->isChecked());
+        QTest::mouseClick(rig.window->CheckBits[7], Qt::LeftButton);
+        QCOMPARE(rig.module.Value(1498), 0xA1);
+        const QStringList sent = rig.TakeSent();
+        QCOMPARE(sent.mid(sent.size() - 3), QStringList({"WEN=1", "1498=161", "WEN=0"}));
+    }
+
+    void hoveredKeyEndsItsOwnNoteAfterAnOctaveChange()
+    {
+        Rig rig;
+        rig.Connect();
+        QVERIFY(!rig.window->Keyboard->LabelKeyboardHint->isVisibleTo(rig.window.get()));
+        KeyButton* c = rig.window->findChild<KeyButton*>(QStringLiteral("Button1"));
+        QCOMPARE(c->text(), QStringLiteral("C"));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), c->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(c, &enter);
+        rig.window->Keyboard->ScrollOctave->setValue(7);
+        QCOMPARE(rig.window->Keyboard->LabelCstart->text(), QStringLiteral("84"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &leave);
+        const QList<t_note_received> expected{{0, 60, 64}, {0, 60, 0}};
+        QTRY_COMPARE(rig.pair.SysEx().Notes().Notes(), expected);
+    }
+
+    void heldKeysEndOnModeSwitchAndDisconnect()
+    {
+        Rig rig;
+        rig.Connect();
+        KeyboardStrip* kb = rig.window->Keyboard;
+        kb->CheckBoxToggleKey->setChecked(true);
+        rig.window->PageControl1->setCurrentIndex(1);  // the lower page plays channel 2
+        QCOMPARE(kb->ComboBoxKBch->currentIndex(), 1);
+        KeyButton* d = rig.window->findChild<KeyButton*>(QStringLiteral("Button2"));
+        QTest::mouseClick(d, Qt::LeftButton);
+        QVERIFY(d->font().bold());
+        kb->CheckBoxToggleKey->setChecked(false);
+        QVERIFY(!d->font().bold());
+        kb->CheckBoxToggleKey->setChecked(true);
+        QTest::mouseClick(d, Qt::LeftButton);
+        QTest::mouseClick(rig.window->BtnDisconnect, Qt::LeftButton);
+        const QList<t_note_received> expected{{1, 62, 64}, {1, 62, 0}, {1, 62, 64}, {1, 62, 0}};
+        QTRY_COMPARE(rig.pair.SysEx().Notes().Notes(), expected);
+        QVERIFY(rig.window->Keyboard->LabelKeyboardHint->isVisibleTo(rig.window.get()));
+        QVERIFY(rig.window->BtnConnect->isVisibleTo(rig.window.get()));
+    }
+
+    void aChangeOnTheOrganAppearsWithinThePoll()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.pair.SysEx().ChangeOnOrgan(1005, 70);
+        rig.pair.SysEx().ChangeOnOrgan(1136, 255);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Control<Drawbar>(1005)->value(), 70, 10 * TForm4::kPollMs);
+        QTRY_VERIFY(rig.Control<TabSwitch>(1136)->IsOn());
+        QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
+        QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
+    }
+
+    void hiddenPanelIgnoresTheEditorsShowCalls()
+    {
+        Rig rig;
+        EditorPanel* panel = rig.window.get();
+        rig.window->hide();
+        panel->ShowPanelValue(1001, 55);
+        QCOMPARE(rig.Control<Drawbar>(1001)->value(), 0);
+        panel->SetPanelValue(1001, 55);
+        QCOMPARE(rig.window->Live().PanelValue(1001), 55);
+        rig.window->show();
+        panel->ShowPanelValue(1001, 66);
+        QCOMPARE(rig.Control<Drawbar>(1001)->value(), 66);
+    }
+
+    void positionIsKeptInTheSettings()
+    {
+        Rig rig;
+        rig.window->move(40, 30);
+        rig.window->close();
+        QVERIFY(rig.settings.contains(QStringLiteral("PanelFormTop")));
+        QVERIFY(rig.settings.contains(QStringLiteral("PanelFormLeft")));
+    }
+};
+
+QTEST_MAIN(TestPanelWindow)
+#include "tst_panel_window.moc"
