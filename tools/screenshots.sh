@@ -16,14 +16,15 @@ done
 # One row per program: the program, then its steps, each acting on the current window (at first
 # the program's first window):
 #   key:KEYS       keys as xdotool names them (the windows' shortcuts: ctrl+n is "Connect")
+#   click:X,Y      a click at X,Y in the window (for a button without a shortcut)
 #   wait:REGEX     wait for a visible window whose title matches; it becomes the current one
 #   main           the program's first window becomes the current one again
 #   sleep:SECONDS  let timers and replies fill the fields
 #   shot:NAME      the current window into docs/images/NAME.png
 # In the port dialog, Return is "OK": it takes the virtual module's ports, selected for you.
 shots=(
-  "KJ65_Editor|sleep:2|shot:editor"
-  "KJ65_Panel|sleep:2|shot:panel"
+  "KJ65_Editor|sleep:3|shot:editor|key:ctrl+m|wait:^KJ6.5 Custom CC Set Editor$|sleep:2|shot:cc-editor"
+  "KJ65_Panel|sleep:1|click:61,66|wait:^Select USB Device$|key:Return|main|sleep:3|shot:panel"
   "KJ65_Updater|key:ctrl+n|wait:^Select USB Device$|sleep:1|shot:port-dialog|key:Return|main|sleep:2|shot:updater|key:ctrl+l|wait:^Log Window$|sleep:1|shot:log-window"
 )
 
@@ -63,6 +64,7 @@ for row in "${shots[@]}"; do
   for step in "${steps[@]:1}"; do
     case $step in
       key:*) xdotool windowfocus --sync "$window" key "${step#key:}" ;;
+      click:*) xdotool mousemove --window "$window" $(echo "${step#click:}" | tr , " ") click 1 ;;
       wait:*) window=$(wait_for "${step#wait:}" xdotool search --onlyvisible --name "${step#wait:}") ;;
       main) window=$main ;;
       sleep:*) sleep "${step#sleep:}" ;;
