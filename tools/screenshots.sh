@@ -31,12 +31,22 @@ shots=(
 # Settings and user files of a scratch home, so saved window positions do not move the windows.
 home=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$home"; }
+# Waits for each process it ends, so a second run does not meet an X server still going down.
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$home"
+}
 trap cleanup EXIT
 
+if xdpyinfo -display "$display" >/dev/null 2>&1; then
+  echo "screenshots.sh: display $display is in use; choose another with DISPLAY_NUMBER" >&2
+  exit 1
+fi
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo -display "$display" >/dev/null 2>&1 || { echo "screenshots.sh: Xvfb did not start on $display" >&2; exit 1; }
 export DISPLAY=$display HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 
 # wait_for WHAT COMMAND...: the first window COMMAND finds within ten seconds.
