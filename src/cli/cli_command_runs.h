@@ -37,4 +37,11 @@ extern const char* const kReadCcSetDetails;
 extern const char* const kCcConvertDetails;
 extern const char* const kCcSendDetails;
 
+// Backups and preset files (cli_preset_commands.cpp).
+int RunBackupVoices(Session& s, const QStringList& args);
+int RunBackupPresets(Session& s, const QStringList& args);
+int RunRestorePresets(Session& s, const QStringList& args);
+int RunPresetsList(Session& s, const QStringList& args);
+int RunPresetsApply(Session& s, const QStringList& args);
+
 }  // namespace kj65::cli

@@ -224,6 +224,14 @@ const char* const kRunScriptDetails =
     "An update script or an INI value file. Questions the script asks are answered by --yes or\n"
     "--no; without either kj65 prints the question and stops with exit status 1.\n";
 
+const char* const kBackupVoicesDetails =
+    "The voice script restores the voices when run: kj65 run-script FILE. Every manual is left on\n"
+    "voice 0.\n";
+
+const char* const kPresetsApplyDetails =
+    "Entries 1.. of the file, as the preset mover's \"Apply to KJ6.5\" stores them: each sent as the\n"
+    "temporary preset, then stored as the preset of its row; preset 0 is never written.\n";
+
 const Command kCommands[] = {
     {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, 0, false, false, RunPorts},
     {"info", "", "read the board information and print its summary", 0, 0, 0, false, false, RunInfo},
@@ -253,6 +261,16 @@ const Command kCommands[] = {
      kOptOutput | kOptRows, true, true, RunCcConvert, kCcConvertDetails},
     {"cc-send", "FILE --store N [--force] | --try-out", "send a CC set (CSV or DAT) and store it or try it out", 1, 1,
      kOptRows | kOptCcSend, false, false, RunCcSend, kCcSendDetails},
+    {"backup-voices", "-o FILE", "save the 48 drawbar voices as a voice script", 0, 0, kOptOutput, true, false,
+     RunBackupVoices, kBackupVoicesDetails},
+    {"backup-presets", "[--last N] -o FILE", "save presets 0..N as a preset block file", 0, 0, kOptOutput | kOptLast,
+     true, false, RunBackupPresets},
+    {"restore-presets", "FILE", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1, 0, false,
+     false, RunRestorePresets},
+    {"presets-list", "FILE", "list the entries of a preset block file (no module needed)", 1, 1, 0, false, true,
+     RunPresetsList},
+    {"presets-apply", "FILE", "store every entry of a preset block file as the preset of its row", 1, 1, 0, false,
+     false, RunPresetsApply, kPresetsApplyDetails},
 };
 
 }  // namespace

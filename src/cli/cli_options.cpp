@@ -34,6 +34,7 @@ const OptionSpec kCommandOptions[] = {
     {kOptCcSend, "--store", "N", "store the set as CC set N (9 or 10; 0..8 only with --force)"},
     {kOptCcSend, "--try-out", "", "put the set in use without storing it"},
     {kOptCcSend, "--force", "", "allow overwriting a fixed CC set (0..8)"},
+    {kOptLast, "--last", "N", "the last preset to save, 1..99 (default 99)"},
 };
 
 // Flags: a value after "=" is refused, as CLI11 would read "--debug=no" as a value.
@@ -42,7 +43,7 @@ const char* const kFlags[] = {"--virtual-module", "--debug", "--help", "--versio
 
 // What CLI11 fills in, turned into GlobalOptions after the parse.
 struct Raw {
-    std::string serial, midi, log, output, updates, tool, table, group, rows, store;
+    std::string serial, midi, log, output, updates, tool, table, group, rows, store, last;
     bool virtualModule = false, debug = false, help = false, version = false;
     bool activate = false, shadow = false, yes = false, no = false, tryOut = false, force = false;
     std::vector<std::string> arguments;
@@ -79,6 +80,8 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         store->excludes(tryOut);
         sub.add_flag("--force", raw.force)->disable_flag_override();
     }
+    if (mask & kOptLast)
+        sub.add_option("--last", raw.last);
 }
 
 // The parser of the whole command line: global options, then one subcommand per table row.
@@ -205,6 +208,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& args)
     o.storeSet = Q(raw.store);
     o.tryOut = raw.tryOut;
     o.force = raw.force;
+    o.lastPreset = Q(raw.last);
     return parsed;
 }
 

@@ -20,6 +20,7 @@ enum CommandOption : unsigned {
     kOptGroup = 1u << 7,     // --group N
     kOptRows = 1u << 8,      // --rows FILE.csv
     kOptCcSend = 1u << 9,    // --store N, --try-out, --force
+    kOptLast = 1u << 10,      // --last N
 };
 
 enum class Answer { none, yes, no };
@@ -45,6 +46,7 @@ struct GlobalOptions {
     QString storeSet;      // --store: the CC set number, checked by the command
     bool tryOut = false;
     bool force = false;
+    QString lastPreset;    // the preset number after --last, checked by the command
 };
 
 struct ParsedCommandLine {

@@ -151,16 +151,17 @@ void AnswerPrompter::ShowSyncFailureBox(const QString& text)
 
 // ---- UpdateRun ----------------------------------------------------------------------------------
 
-UpdateRun::UpdateRun(Session& session)
+UpdateRun::UpdateRun(Session& session, bool holdBusy)
     : session_(session),
       progress_(session.Err(), session.ErrIsTerminal()),
       field_(session, progress_),
       prompter_(session.Options().answer, session.Err(), progress_),
       services_(session.GetLink().Context().log),
       engine_(session.GetLink(), services_),
-      activation_(session.GetLink(), services_, dreamApp_),
-      busy_(services_)
+      activation_(session.GetLink(), services_, dreamApp_)
 {
+    if (holdBusy)
+        busy_.emplace(services_);
     services_.SetMessageField(&field_);
     services_.SetProgress(&progress_);
     services_.SetPrompter(&prompter_);

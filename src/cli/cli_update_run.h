@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 namespace kj65::cli {
 
 // The message field: every line on standard error.
@@ -73,7 +75,9 @@ private:
 // also stops the files of a group that come after the one it interrupted.
 class UpdateRun {
 public:
-    explicit UpdateRun(Session& session);
+    // holdBusy false: the operation run holds the busy flag itself and refuses to start under
+    // another hold (the backups, the preset mover).
+    explicit UpdateRun(Session& session, bool holdBusy = true);
     ~UpdateRun();
     UpdateRun(const UpdateRun&) = delete;
     UpdateRun& operator=(const UpdateRun&) = delete;
@@ -95,7 +99,7 @@ private:
     UploadEngine engine_;
     QString dreamApp_;
     Activation activation_;
-    BusyScope busy_;
+    std::optional<BusyScope> busy_;
 };
 
 }  // namespace kj65::cli

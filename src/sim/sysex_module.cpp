@@ -15,6 +15,7 @@ namespace {
 constexpr char kGarbage = 0x25;     // a stray data byte: a status byte would end the frame on a wire
 constexpr quint8 kChunkError = UpdateErr;  // a chunk whose check byte does not match
 constexpr int kMaxChunk = VirtualModule::kFlashBlockSize / kChunkSourceBytes - 1;
+constexpr int kPresetChunks = VirtualModule::kEditPageSize / kChunkSourceBytes;  // 16
 
 // Block requests, the block the module hands out for them and the frame that carries it.
 struct BlockKind {
@@ -235,8 +236,19 @@ void SysExModule::OnRequestParamText(const QByteArray& body)
     RunLine(QByteArray::number(n) + '?');
 }
 
+void SysExModule::AdoptTemporaryPreset()
+{
+    constexpr quint32 kAllPresetChunks = (1u << kPresetChunks) - 1;
+    if (presetChunks_ != kAllPresetChunks)
+        return;
+    module_.SetTemporaryPreset(chunks_.left(VirtualModule::kEditPageSize));
+    presetChunks_ = 0;
+    chunks_.fill(char(0xFF));
+}
+
 void SysExModule::RunLine(const QByteArray& line)
 {
+    AdoptTemporaryPreset();
     if (fault_ == ModuleFault::err) {
         Send(ParamTextFrame(line + " ERR injected"));
         return;
@@ -363,6 +375,7 @@ void SysExModule::OnDataChunk(const QByteArray& body)
     const QByteArray bytes = DecodeBytes(encoded);
     chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, bytes);
     module_.TakeCcChunk(chunk, bytes);
+    presetChunks_ |= chunk < kPresetChunks ? 1u << chunk : 1u << 31;
     SendStatus(0);
 }
 
@@ -378,6 +391,7 @@ void SysExModule::OnWriteBlock(const QByteArray& body)
     }
     module_.WriteFlashBlock(block, chunks_.left(length));
     chunks_.fill(char(0xFF));
+    presetChunks_ = 0;
     SendStatus(0);
 }
 

@@ -89,6 +89,9 @@ private:
     void OnWriteBlock(const QByteArray& body);
 
     void RunLine(const QByteArray& line);
+    // Chunks 0..15 sent without a write-block frame are a temporary preset, as "8600=512" and
+    // its block are on the serial cable; the next command line finds it in place.
+    void AdoptTemporaryPreset();
     void SendBlock(ModuleBlock kind, int number);
     void SendStatus(quint8 status);
     void SendChangedValues();
@@ -118,6 +121,7 @@ private:
     quint8 status_ = 0;  // the last status, for the status request
     QByteArray chunks_ = QByteArray(VirtualModule::kFlashBlockSize, char(0xFF));
     int faultCount_ = 0;  // bytes sent, for the drop and garbage faults
+    quint32 presetChunks_ = 0;  // chunks 0..15 collected since the last write block; bit 31: a later chunk came
 
     std::mutex chatterMutex_;
     std::condition_variable chatterWake_;

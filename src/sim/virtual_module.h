@@ -101,6 +101,9 @@ public:
     bool WriteFlashBlock(int block, const QByteArray& bytes);
     // The 16-bit sum of count flash blocks from first, as the host sums an uploaded file.
     quint16 FlashSum(int first, int count) const;
+    // A temporary preset the host sent ("8605=1" activates it, "8606=<n>" stores it).
+    void SetTemporaryPreset(const QByteArray& record) { tempPreset_ = record.left(kEditPageSize); }
+    const QByteArray& TemporaryPreset() const { return tempPreset_; }
     // The bare bytes that followed "RCS=<n>": a scan core that runs until the next restart.
     QByteArray ReceiveScanCore(const QByteArray& bytes);
 

@@ -15,7 +15,8 @@ constexpr std::array<t_block_map_row, 9> kRows{{
     //  kind           label             min      max     start  shadow  step  maxIdx  MIDI length
     {K::fpga,        "FPGA image",      800000,       0,     0,   256,    0,    0,    4096},
     {K::scan_driver, "scan driver",       8192,    8192,   944,   688,    0,    0,    4096},
-    {K::presets,     "presets",           4096,       0,   800,    -1,    0,    0,     512},
+    // Presets 0..127: block 800 + 128 is the first CC set.
+    {K::presets,     "presets",           4096,  524288,   800,    -1,    0,    0,     512},
     {K::cc_set,      "CC set",            3072,       0, flash::kCcSetBase, -1, 1, 10,  3072},
     {K::eeprom,      "EEPROM defaults",   4096,    4096,   953,    -1,    0,    0,    4096},
     {K::taper,       "tapering",          4096,    4096,   955,    -1,    1,    3,    4096},

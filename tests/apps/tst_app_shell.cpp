@@ -52,13 +52,14 @@ private slots:
         QTest::newRow("editor") << ProgramKind::Editor
                                 << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6",
                                                "TForm7", "TForm8", "TAboutBox", "Tdeviceselectbox"}
-                                << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm7", "TForm8",
-                                               "TAboutBox", "Tdeviceselectbox"}
+                                << QStringList{"TForm1", "TForm2", "TForm3", "TForm4", "TForm5", "TForm6", "TForm7",
+                                               "TForm8", "TAboutBox", "Tdeviceselectbox"}
                                 << "TForm1";
         QTest::newRow("panel") << ProgramKind::Panel
                                << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
                                               "Tdeviceselectbox"}
-                               << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TAboutBox", "Tdeviceselectbox"}
+                               << QStringList{"TForm4", "TForm2", "TForm3", "TForm5", "TForm6", "TAboutBox",
+                                              "Tdeviceselectbox"}
                                << "TForm4";
         QTest::newRow("updater") << ProgramKind::Updater
                                  << QStringList{"TForm3", "TForm2", "TForm5", "TAboutBox", "Tdeviceselectbox"}

@@ -90,7 +90,8 @@ TEST(UpdateBlockMap, StartBlocksAndSizeRules)
                               SizeCase{K::firmware, 131073, false}, SizeCase{K::fpga, 799999, false},
                               SizeCase{K::fpga, 800000, true}, SizeCase{K::fpga, UploadBuffer::kSize - 4096, true},
                               SizeCase{K::fpga, UploadBuffer::kSize - 4095, false}, SizeCase{K::presets, 4095, false},
-                              SizeCase{K::presets, 12288, true}, SizeCase{K::cc_set, 3072, true},
+                              SizeCase{K::presets, 12288, true}, SizeCase{K::presets, 128 * 4096, true},
+                              SizeCase{K::presets, 128 * 4096 + 1, false}, SizeCase{K::cc_set, 3072, true},
                               SizeCase{K::fir, 2048, true}, SizeCase{K::fir, 4096, false}, SizeCase{K::waveset, 16384, true},
                               SizeCase{K::scan_driver, 0, false}}) {
         SCOPED_TRACE(std::string(BlockMapRow(c.kind).label) + " " + std::to_string(c.size));

@@ -8,6 +8,7 @@
 #include "link/ui/log_window.h"
 #include "link/ui/port_dialog.h"
 #include "panel/ui/panel_window.h"
+#include "presets/ui/preset_mover_window.h"
 #include "update/ui/update_window.h"
 
 #include <QDir>
@@ -106,6 +107,11 @@ const std::map<QString, WindowFactory>& Factories()
                               QStringLiteral("Editor Help"));
              };
              return new TForm7(s.GetLink(), s.Services(), s.Settings(), s.Folders().editor_files, s.Folders().user, help);
+         }},
+        {QStringLiteral("TForm6"),
+         [](AppShell& s) {
+             auto help = [&s](const QString& path, const QString& caption) { s.ShowReadme(path, caption); };
+             return new TForm6(s.GetLink(), s.Services(), s.Settings(), s.Folders().user, s.Folders().editor_files, help);
          }},
         {QStringLiteral("Tdeviceselectbox"),
          [](AppShell& s) {

@@ -1,0 +1,24 @@
+#pragma once
+// Preset block files read into and written from a preset list.
+
+#include "presets/preset_list.h"
+
+#include <QString>
+
+namespace kj65 {
+
+struct t_file_result {
+    bool ok = false;
+    QString message;  // a log line saying what was read or written, or why not
+};
+
+// Blocks 0..B - 1 of the file become records 0..B - 1, blocks 1.. the entries. A file of fewer
+// than two blocks, of more than 128 or one that cannot be read changes nothing.
+t_file_result LoadListFile(PresetList& list, const QString& path);
+
+// Removes the "(empty)" entries and writes record 0 (named with two blanks) and every entry as a
+// block, through a temporary file: a failed write leaves what was there. A list holding an entry
+// whose read failed is not written.
+t_file_result SaveListFile(PresetList& list, const QString& path);
+
+}  // namespace kj65

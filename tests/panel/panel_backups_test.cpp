@@ -1,0 +1,279 @@
+// The panel's voice and preset backups and restores against the virtual module, over the serial
+// cable and over MIDI: the files hold exactly what the module holds, a restore puts it back, and a
+// backup that could not read everything says so and leaves no file.
+#include "../support/module_link_rig.h"
+#include "panel/panel_backups.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace kj65::test {
+namespace {
+
+constexpr int kVoiceBlock = VirtualModule::kVoiceBlock;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the dialogs as a user would: a path, OK or Cancel, and notes what was asked.
+class ScriptedPorts : public BackupPorts {
+public:
+    std::optional<QString> path;
+    bool confirm = true;
+    QStringList questions;
+    QStringList errors;
+    QList<t_backup_file_choice> choices;
+
+    std::optional<QString> ChooseFile(const t_backup_file_choice& choice) override
+    {
+        choices << choice;
+        return path;
+    }
+    bool Confirm(const QString& question) override
+    {
+        questions << question;
+        return confirm;
+    }
+    void ShowError(const QString& text) override { errors << text; }
+};
+
+class PanelBackupsTest : public ::testing::TestWithParam<t_rig_link> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.link.IsConnected());
+        backups.SetPorts(&ports);
+    }
+    QString Path(const char* name) const { return rig.dir.filePath(QLatin1String(name)); }
+
+    // Every voice of every manual gets its own drawbar setting.
+    void StoreVoices(int seed)
+    {
+        const QList<QList<ParamNumber>> drawbars{{1000, 12}, {1016, 12}, {1032, 12}};
+        for (int manual = 0; manual < 3; ++manual) {
+            for (int voice = 0; voice < 16; ++voice) {
+                const ParamNumber first = 1000 + 16 * manual;
+                for (int j = 0; j < 12; ++j)
+                    rig.module.SetValue(first + j, (voice * 3 + j + seed + manual) % 9);
+                for (int j = 0; manual == 2 && j < 4; ++j)
+                    rig.module.SetValue(1072 + j, (voice + j + seed) % 9);
+                ASSERT_EQ(rig.module.Execute(QByteArray::number(901 + manual) + '=' + QByteArray::number(voice)).reply, "OK");
+            }
+        }
+    }
+    // Presets 0..99 with records a swapped or lost block would change.
+    void StorePresets(int seed)
+    {
+        for (int k = 0; k < 100; ++k) {
+            QByteArray record(512, '\0');
+            for (int i = 0; i < 512; ++i)
+                record[i] = char((i * 5 + k * 11 + seed) & 0x7F);
+            ASSERT_TRUE(rig.module.WriteFlashBlock(800 + k, record));
+        }
+    }
+
+    ModuleLinkRig rig{GetParam()};
+    ScriptedPorts ports;
+    PanelBackups backups{rig.link, rig.services, rig.engine, rig.scripts, rig.dir.path()};
+};
+
+TEST_P(PanelBackupsTest, VoiceScriptHoldsEveryVoiceInTheFilesOrder)
+{
+    StoreVoices(1);
+    rig.module.Execute("1269=5");
+    rig.module.Execute("1271=9");
+    const QString path = Path("drawbar_voices.ini");
+    ASSERT_TRUE(backups.BackupVoices(path));
+
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.endsWith("/ \r\n"));
+    ASSERT_EQ(bytes.count("\r\n"), bytes.count('\n'));  // every line ends with CR LF
+    const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    ASSERT_EQ(lines.size(), PanelBackups::kVoiceScriptLines);
+    auto line = [&](int i) { return QString::fromLatin1(lines[i]).remove(QLatin1Char('\r')); };
+    EXPECT_TRUE(line(0).startsWith(QStringLiteral("/ All Voices, Date: ")));
+    EXPECT_EQ(line(1), QStringLiteral("/ Upper Voice #0"));
+    EXPECT_EQ(line(2), QStringLiteral("1269=0"));
+    EXPECT_EQ(line(15), QStringLiteral("901=0"));
+    EXPECT_EQ(line(1 + 15 * 16), QStringLiteral("/ Lower Voice #0"));
+    EXPECT_EQ(line(785), QStringLiteral("/ "));
+    // Pedal voice 3 as literal lines: seed 1, manual 2, voice 3.
+    QStringList pedal3{QStringLiteral("/ Pedal Voice #3"), QStringLiteral("1271=3")};
+    for (int j = 0; j < 12; ++j)
+        pedal3 << QStringLiteral("%1=%2").arg(1032 + j).arg((3 * 3 + j + 1 + 2) % 9);
+    for (int j = 0; j < 4; ++j)
+        pedal3 << QStringLiteral("%1=%2").arg(1072 + j).arg((3 + j + 1) % 9);
+    pedal3 << QStringLiteral("903=3");
+    const int pedalStart = 1 + 2 * 15 * 16 + 19 * 3;
+    for (int i = 0; i < pedal3.size(); ++i)
+        EXPECT_EQ(line(pedalStart + i), pedal3[i]);
+    // Every manual is left on voice 0, the module's panel lock released.
+    EXPECT_EQ(rig.module.Value(1269), 0);
+    EXPECT_EQ(rig.module.Value(1270), 0);
+    EXPECT_EQ(rig.module.Value(1271), 0);
+    EXPECT_EQ(rig.module.Value(9900), 1);
+    EXPECT_TRUE(rig.Logged(QStringLiteral("# Save Voices 0..15 to INI file \"drawbar_voices.ini\"")));
+    EXPECT_TRUE(rig.Logged(QStringLiteral("# Done.")));
+}
+
+TEST_P(PanelBackupsTest, BackupScrambleRestoreLeavesVoicesAndPresetsAsTheyWere)
+{
+    StoreVoices(2);
+    StorePresets(3);
+    const QByteArray voices = rig.module.Flash().mid(qsizetype(kVoiceBlock) * 4096, 4096);
+    QList<QByteArray> presets;
+    for (int k = 0; k < 100; ++k)
+        presets << rig.Record(800 + k);
+
+    ASSERT_TRUE(backups.BackupVoices(Path("v.ini")));
+    ASSERT_TRUE(backups.BackupPresets(Path("p.dat"), 99)) << rig.log.join(QLatin1Char('\n')).toStdString();
+    StoreVoices(5);
+    StorePresets(8);
+    ASSERT_NE(rig.module.Flash().mid(qsizetype(kVoiceBlock) * 4096, 4096), voices);
+
+    ASSERT_TRUE(backups.RestoreVoices(Path("v.ini")));
+    ASSERT_TRUE(backups.RestorePresets(Path("p.dat")));
+    EXPECT_EQ(rig.module.Flash().mid(qsizetype(kVoiceBlock) * 4096, 4096), voices);
+    for (int k = 0; k < 100; ++k)
+        ASSERT_EQ(rig.Record(800 + k), presets[k]) << "preset " << k;
+}
+
+TEST_P(PanelBackupsTest, PresetFileIsOneFilledBlockPerPreset)
+{
+    StorePresets(4);
+    const QString path = Path("presets.dat");
+    ASSERT_TRUE(backups.BackupPresets(path, 5));
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), 24576);
+    for (int k = 0; k <= 5; ++k) {
+        EXPECT_EQ(bytes.mid(k * 4096, 512), rig.Record(800 + k)) << "block " << k;
+        EXPECT_EQ(bytes.mid(k * 4096 + 512, 3584), QByteArray(3584, char(0xFF))) << "block " << k;
+    }
+    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Save Presets 0..5 to DAT File \"presets.dat\"")));
+    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Done.")));
+    EXPECT_TRUE(rig.messages.contains(QStringLiteral("Saved DAT file with 5 presets to file ") + QFileInfo(path).absoluteFilePath()));
+}
+
+TEST_P(PanelBackupsTest, PresetCountBoxIsCheckedAndKeptWithinRange)
+{
+    ports.path = Path("presets.dat");
+    struct Case {
+        const char* text;
+        qint64 size;  // -1: the error box, no file
+    };
+    for (const Case& c : {Case{"0", -1}, Case{"abc", -1}, Case{"", -1}, Case{"150", 409600}, Case{"-3", 8192}}) {
+        QFile::remove(*ports.path);
+        ports.errors.clear();
+        const bool ok = backups.BtnSavePresetsClick(QLatin1String(c.text));
+        EXPECT_EQ(ok, c.size > 0) << c.text;
+        EXPECT_EQ(QFileInfo(*ports.path).exists() ? QFileInfo(*ports.path).size() : -1, c.size) << c.text;
+        const QStringList expectedErrors =
+            c.size < 0 ? QStringList{QStringLiteral("Please specify number of presets to be saved (1..99)!")} : QStringList{};
+        EXPECT_EQ(ports.errors, expectedErrors) << c.text;
+    }
+}
+
+TEST_P(PanelBackupsTest, ReplacingAFileIsAskedAndCancelKeepsIt)
+{
+    const QString path = Path("drawbar_voices.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("mine") == 4);
+    f.close();
+    ports.path = path;
+    ports.confirm = false;
+    EXPECT_FALSE(backups.BtnSaveVoicesClick());
+    EXPECT_EQ(ports.questions, QStringList{QStringLiteral("File exists. Replace?")});
+    EXPECT_EQ(ReadAll(path), QByteArray("mine"));
+    EXPECT_FALSE(rig.Logged(QStringLiteral("# Write Voice(s) to file")));
+    ASSERT_EQ(ports.choices.size(), 1);
+    EXPECT_EQ(ports.choices[0].title, QStringLiteral("Save Voices to INI Script:"));
+    EXPECT_EQ(QFileInfo(ports.choices[0].proposedPath).fileName(), QStringLiteral("drawbar_voices.ini"));
+}
+
+// A module that does not answer as asked fails the backup: no file under the chosen name, an
+// error line, never "Done.", and the voice backup still releases the manuals.
+TEST_P(PanelBackupsTest, AFailedReadFailsTheBackupAndLeavesNoFile)
+{
+    struct Case {
+        ModuleFault fault;
+        bool voicesFail;   // false: the fault strikes blocks only
+        bool presetsFail;  // false: the fault strikes command lines only (MIDI block requests are frames)
+    };
+    const bool serial = GetParam() == t_rig_link::serial;
+    for (const Case& c : {Case{ModuleFault::err, true, serial}, Case{ModuleFault::silence, true, true},
+                          Case{ModuleFault::stall, false, true}, Case{ModuleFault::bad_sum, false, true}}) {
+        rig.log.clear();
+        rig.messages.clear();
+        rig.ctx.state.DebugMessages = true;
+        rig.SetFault(c.fault);
+        const QString voices = Path("v.ini");
+        const QString presets = Path("p.dat");
+        QFile::remove(voices);
+        QFile::remove(presets);
+        EXPECT_EQ(backups.BackupVoices(voices), !c.voicesFail) << int(c.fault);
+        EXPECT_EQ(backups.BackupPresets(presets, 3), !c.presetsFail) << int(c.fault);
+        EXPECT_EQ(QFileInfo::exists(voices), !c.voicesFail) << int(c.fault);
+        EXPECT_EQ(QFileInfo::exists(presets), !c.presetsFail) << int(c.fault);
+        EXPECT_EQ(rig.Logged(QStringLiteral("### ERROR: Voice backup failed at")), c.voicesFail) << int(c.fault);
+        EXPECT_EQ(rig.messages.contains(QStringLiteral("Done.")), !c.presetsFail) << int(c.fault);
+        EXPECT_EQ(rig.messages.join(QLatin1Char('\n')).contains(QStringLiteral("Preset backup failed")), c.presetsFail)
+            << int(c.fault);
+        for (const char* last : {"9900=1", "1269=0", "1270=0", "1271=0"})
+            EXPECT_TRUE(rig.Logged(QLatin1String(last))) << int(c.fault) << ' ' << last;
+        rig.SetFault(ModuleFault::none);
+    }
+}
+
+// A module that keeps sending on its own (value events of 1000 over MIDI, stray bytes on the
+// cable): a backup is either exactly the quiet module's or fails with no file, never mixed.
+TEST_P(PanelBackupsTest, UnaskedTrafficNeverEndsUpInTheVoiceScript)
+{
+    StoreVoices(6);
+    ASSERT_TRUE(backups.BackupVoices(Path("quiet.ini")));
+    rig.SetFault(ModuleFault::chatty);
+    const bool ok = backups.BackupVoices(Path("chatty.ini"));
+    rig.SetFault(ModuleFault::none);
+    auto body = [](const QString& path) {
+        const QByteArray bytes = ReadAll(path);
+        return bytes.mid(bytes.indexOf('\n'));
+    };
+    if (ok)
+        EXPECT_EQ(body(Path("chatty.ini")), body(Path("quiet.ini")));
+    else
+        EXPECT_FALSE(QFileInfo::exists(Path("chatty.ini")));
+}
+
+TEST_P(PanelBackupsTest, RestorePresetsRefusesMoreThan128BlocksWithNothingSent)
+{
+    const QByteArray before = rig.module.Flash();
+    QFile f(Path("long.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(QByteArray(129 * 4096, '\x11')), 129 * 4096);
+    f.close();
+    EXPECT_FALSE(backups.RestorePresets(f.fileName()));
+    EXPECT_EQ(rig.module.Flash(), before);
+    EXPECT_TRUE(rig.messages.join(QLatin1Char('\n')).contains(QStringLiteral("more than 128 presets")));
+}
+
+TEST_P(PanelBackupsTest, NothingStartsWhileAnotherTransferRuns)
+{
+    BusyScope other(rig.services);
+    rig.ctx.state.DebugMessages = true;
+    rig.log.clear();
+    EXPECT_FALSE(backups.BackupVoices(Path("v.ini")));
+    EXPECT_FALSE(backups.BackupPresets(Path("p.dat"), 2));
+    EXPECT_FALSE(QFileInfo::exists(Path("v.ini")));
+    EXPECT_FALSE(rig.Logged(QStringLiteral("9900=0")));
+    EXPECT_TRUE(rig.Logged(QStringLiteral("another transfer is running")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PanelBackupsTest, ::testing::Values(t_rig_link::serial, t_rig_link::midi),
+                         [](const auto& info) { return RigLinkName(info.param); });
+
+}  // namespace
+}  // namespace kj65::test
