@@ -23,7 +23,7 @@ done
 #   shot:NAME      the current window into docs/images/NAME.png
 # In the port dialog, Return is "OK": it takes the virtual module's ports, selected for you.
 shots=(
-  "KJ65_Editor|sleep:3|shot:editor|key:ctrl+m|wait:^KJ6.5 Custom CC Set Editor$|sleep:2|shot:cc-editor"
+  "KJ65_Editor|sleep:3|shot:editor|key:ctrl+m|wait:^KJ6.5 Custom CC Set Editor$|sleep:2|shot:cc-editor|main|key:ctrl+p|wait:^KJ6.5 Preset Mover$|sleep:2|shot:preset-mover"
   "KJ65_Panel|sleep:1|click:61,66|wait:^Select USB Device$|key:Return|main|sleep:3|shot:panel"
   "KJ65_Updater|key:ctrl+n|wait:^Select USB Device$|sleep:1|shot:port-dialog|key:Return|main|sleep:2|shot:updater|key:ctrl+l|wait:^Log Window$|sleep:1|shot:log-window"
 )
@@ -43,11 +43,16 @@ if xdpyinfo -display "$display" >/dev/null 2>&1; then
   echo "screenshots.sh: display $display is in use; choose another with DISPLAY_NUMBER" >&2
   exit 1
 fi
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: without it the server resets when its last client leaves (the readiness probe
+# below), and a program that connects during the reset fails to start.
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo -display "$display" >/dev/null 2>&1 || { echo "screenshots.sh: Xvfb did not start on $display" >&2; exit 1; }
 export DISPLAY=$display HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+# No MIDI system (the name matches none): the port lists show the virtual module's ports alone,
+# not whatever ports this computer has, and no JACK or ALSA client comes and goes.
+export KJ65_MIDI_API=none
 
 # wait_for WHAT COMMAND...: the first window COMMAND finds within ten seconds.
 wait_for() {
@@ -66,10 +71,10 @@ mkdir -p "$out"
 for row in "${shots[@]}"; do
   IFS='|' read -r -a steps <<<"$row"
   program=${steps[0]}
-  "$bin/$program" --virtual-module >/dev/null 2>&1 &
+  "$bin/$program" --virtual-module >"$home/$program.log" 2>&1 &
   pid=$!
   pids+=($pid)
-  main=$(wait_for "$program" xdotool search --onlyvisible --pid "$pid")
+  main=$(wait_for "$program" xdotool search --onlyvisible --pid "$pid") || { cat "$home/$program.log" >&2; exit 1; }
   window=$main
   for step in "${steps[@]:1}"; do
     case $step in
@@ -85,5 +90,7 @@ for row in "${shots[@]}"; do
     esac
   done
   kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" 2>/dev/null || status=$?
+  [ "$status" -eq 0 ] || { echo "screenshots.sh: $program ended with status $status:" >&2; cat "$home/$program.log" >&2; }
 done
