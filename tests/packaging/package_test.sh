@@ -9,6 +9,8 @@ for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped (tools/setup.sh installs it)"; exit 77; }
 done
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Outputs are taken whole before they are matched: "cmd | grep -q" fails under pipefail when grep
+# stops reading early and cmd gets SIGPIPE.
 
 rm -rf "$work"
 mkdir -p "$work/home"
@@ -21,7 +23,7 @@ deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6core6* && $depends == *libqt6widgets6* && $depends == *libc6* ]] ||
   fail "dependencies not computed from the programs: '$depends'"
-dpkg-deb -f "$deb" Description | grep -q "tonewheel-organ" || fail "description"
+[[ $(dpkg-deb -f "$deb" Description) == *tonewheel-organ* ]] || fail "description"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -55,11 +57,11 @@ grep -q 'ATTRS{idVendor}=="0403".*TAG+="uaccess"' "$root/usr/lib/udev/rules.d/60
 
 if command -v man >/dev/null; then
   for page in kj65 kj65-sim; do
-    MANWIDTH=100 man -l "$root/usr/share/man/man1/$page.1.gz" 2>/dev/null | grep -q "^ *$page - " ||
-      fail "man page of $page does not render"
+    rendered=$(MANWIDTH=100 man -l "$root/usr/share/man/man1/$page.1.gz" 2>/dev/null)
+    grep -q "^ *$page - " <<<"$rendered" || fail "man page of $page does not render"
   done
 fi
-bash -c "source '$root/usr/share/bash-completion/completions/kj65' && complete -p kj65" | grep -q -- "-F _kj65" ||
+[[ $(bash -c "source '$root/usr/share/bash-completion/completions/kj65' && complete -p kj65") == *"-F _kj65 kj65"* ]] ||
   fail "completion not registered for kj65"
 
 # The programs run from the scratch root on the data it installed (the installed layout).
@@ -69,5 +71,5 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 grep -q "^FirmwareVersionStr: " "$work/info.txt" || fail "kj65 info printed no board: $(cat "$work/info.txt")"
 "$root/usr/bin/kj65" --virtual-module save-ini -o "$work/all.ini" 2>"$work/save-ini.log" ||
   { cat "$work/save-ini.log"; fail "kj65 save-ini on the installed description table"; }
-"$root/usr/bin/kj65-sim" --help | grep -q "virtual KJ6.5 module" || fail "kj65-sim --help"
+[[ $("$root/usr/bin/kj65-sim" --help) == *"virtual KJ6.5 module"* ]] || fail "kj65-sim --help"
 echo "$(basename "$deb"): $(du -h "$deb" | cut -f1), Depends: $depends"
