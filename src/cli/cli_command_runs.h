@@ -19,6 +19,7 @@ int ReadToFile(Session& s, const std::function<LinkResult(Link&)>& read, int len
 // Update commands (cli_update_commands.cpp).
 int RunChecksum(Session& s, const QStringList& args);
 int RunUpload(Session& s, const QStringList& args);
+QStringList UploadKindNames();
 int RunRunScript(Session& s, const QStringList& args);
 int RunFinalize(Session& s, const QStringList& args);
 int RunReboot(Session& s, const QStringList& args);

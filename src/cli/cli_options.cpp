@@ -84,6 +84,33 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         sub.add_option("--last", raw.last);
 }
 
+// The parser of the whole command line: global options, then one subcommand per table row.
+void BuildParser(CLI::App& app, Raw& raw)
+{
+    app.set_help_flag();  // kj65 writes its own help
+    app.allow_extras();   // unknown options and commands are named below
+    app.fallthrough();    // global options may follow the command
+    CLI::Option* serial = app.add_option("--serial", raw.serial);
+    CLI::Option* midi = app.add_option("--midi", raw.midi);
+    serial->excludes(midi);
+    app.add_option("--log", raw.log);
+    app.add_flag("--virtual-module", raw.virtualModule)->disable_flag_override();
+    app.add_flag("--debug", raw.debug)->disable_flag_override();
+    app.add_flag("-h,--help", raw.help)->disable_flag_override();
+    app.add_flag("--version", raw.version)->disable_flag_override();
+
+    for (const Command& c : Commands()) {
+        CLI::App* sub = app.add_subcommand(c.name, c.summary);
+        sub->allow_extras(false);
+        sub->add_option("arguments", raw.arguments);  // counted by the caller against the table
+        AddCommandOptions(*sub, c.options, raw);
+    }
+    CLI::App* help = app.add_subcommand("help", "the tool's or a command's help");
+    help->allow_extras(false);
+    help->add_option("arguments", raw.arguments);
+    app.require_subcommand(0, 1);
+}
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool IsNumber(const QString& text)
@@ -123,28 +150,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& args)
 
     Raw raw;
     CLI::App app("kj65");
-    app.set_help_flag();  // kj65 writes its own help
-    app.allow_extras();   // unknown options and commands are named below
-    app.fallthrough();    // global options may follow the command
-    CLI::Option* serial = app.add_option("--serial", raw.serial);
-    CLI::Option* midi = app.add_option("--midi", raw.midi);
-    serial->excludes(midi);
-    app.add_option("--log", raw.log);
-    app.add_flag("--virtual-module", raw.virtualModule)->disable_flag_override();
-    app.add_flag("--debug", raw.debug)->disable_flag_override();
-    app.add_flag("-h,--help", raw.help)->disable_flag_override();
-    app.add_flag("--version", raw.version)->disable_flag_override();
-
-    for (const Command& c : Commands()) {
-        CLI::App* sub = app.add_subcommand(c.name, c.summary);
-        sub->allow_extras(false);
-        sub->add_option("arguments", raw.arguments);  // counted by the caller against the table
-        AddCommandOptions(*sub, c.options, raw);
-    }
-    CLI::App* help = app.add_subcommand("help", "the tool's or a command's help");
-    help->allow_extras(false);
-    help->add_option("arguments", raw.arguments);
-    app.require_subcommand(0, 1);
+    BuildParser(app, raw);
 
     auto chosen = [&app]() -> QString {
         const std::vector<CLI::App*> subs = app.get_subcommands();
@@ -218,6 +224,31 @@ QString CommandOptionsHelp(unsigned mask)
         text += QStringLiteral("  %1 %2\n").arg(names, -20).arg(QLatin1String(spec.help));
     }
     return text;
+}
+
+CompletionWords ParserWords()
+{
+    Raw raw;
+    CLI::App app("kj65");
+    BuildParser(app, raw);
+    auto named = [](const CLI::App& from, CompletionWords::Options& into) {
+        for (const CLI::Option* option : from.get_options()) {
+            const bool takesValue = option->get_items_expected_min() > 0;
+            for (const std::string& s : option->get_snames())
+                (takesValue ? into.valued : into.flags) << Q("-" + s);
+            for (const std::string& l : option->get_lnames())
+                (takesValue ? into.valued : into.flags) << Q("--" + l);
+        }
+    };
+    CompletionWords words;
+    named(app, words.global);
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        CompletionWords::Command command;
+        command.name = Q(sub->get_name());
+        named(*sub, command.options);
+        words.commands.append(command);
+    }
+    return words;
 }
 
 }  // namespace kj65::cli

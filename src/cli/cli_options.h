@@ -59,6 +59,22 @@ struct ParsedCommandLine {
 // args[0] is the program.
 ParsedCommandLine ParseCommandLine(const QStringList& args);
 
+// The option names the parser takes, globally and per command (help included), as shell
+// completion offers them: an option that takes a value is "valued".
+struct CompletionWords {
+    struct Options {
+        QStringList flags;
+        QStringList valued;
+    };
+    struct Command {
+        QString name;
+        Options options;
+    };
+    Options global;
+    QList<Command> commands;
+};
+CompletionWords ParserWords();
+
 // The help lines of the options in mask, "  --name VALUE   text" each.
 QString CommandOptionsHelp(unsigned mask);
 

@@ -53,13 +53,7 @@ const UploadKind* FindKind(const QString& name)
     return nullptr;
 }
 
-QString KindNames()
-{
-    QStringList names;
-    for (const UploadKind& k : kUploadKinds)
-        names << QLatin1String(k.name);
-    return names.join(QStringLiteral(", "));
-}
+QString KindNames() { return UploadKindNames().join(QStringLiteral(", ")); }
 
 // What a cancel left behind, after the core's own lines.
 void SayCancelled(Session& s, UpdateRun& run)
@@ -234,6 +228,14 @@ int RunDspUpdate(Session& s, const QStringList&)
     if (const int code = AfterRestart(s, run); code != kOk)
         return code;
     return run.ErrorLines() == 0 ? kOk : kLinkFailed;
+}
+
+QStringList UploadKindNames()
+{
+    QStringList names;
+    for (const UploadKind& k : kUploadKinds)
+        names << QLatin1String(k.name);
+    return names;
 }
 
 }  // namespace kj65::cli

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Debian package: installs what is missing, builds into build/ (the folder the other
+# scripts use, so a second run only rebuilds what changed) and writes kj65_<version>_<arch>.deb
+# into the folder given (default: the current folder). Install it with
+#   sudo apt install ./kj65_*.deb
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mkdir -p "${1:-.}" && cd "${1:-.}" && pwd)
+"$root/tools/setup.sh"
+"$root/tools/build.sh" "$root/build"
+cpack --config "$root/build/CPackConfig.cmake" -B "$root/build/package" >/dev/null
+for deb in "$root"/build/package/kj65_*.deb; do
+  mv -f "$deb" "$out/"
+  echo "$out/$(basename "$deb")"
+done
