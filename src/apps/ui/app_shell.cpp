@@ -98,6 +98,8 @@ const std::map<QString, WindowFactory>& Factories()
              };
              host.showAbout = [&s] { s.ShowAbout(); };
              auto* panel = new TForm4(s.GetLink(), s.Settings(), host);
+             if (s.Kind() == ProgramKind::Editor)
+                 panel->SetToolWindowStyle(true);  // the editor's window owns the connection
              panel->SetBackups(std::make_unique<PanelBackupTools>(s.GetLink(), s.Services(), s.Folders().updates,
                                                                   s.Folders().user));
              return panel;

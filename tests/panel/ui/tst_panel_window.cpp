@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(rig.Control<Drawbar>(1001)->value(), 66);
     }
 
-    void backupButtonsSaveWhatTheModuleHolds()
+    void backupButtonsSaveAndRestoreWhatTheModuleHolds()
     {
         Rig rig;
         UpdateServices services(rig.ctx.log);
@@ -345,10 +345,29 @@ private slots:
         QVERIFY(voices.open(QIODevice::ReadOnly));
         QCOMPARE(voices.readAll().count("\r\n"), PanelBackups::kVoiceScriptLines);
 
+        const QString voicesPath = ports.path;
         ports.path = rig.dir.filePath(QStringLiteral("presets.dat"));
         rig.window->EditLastPreset->setText(QStringLiteral("2"));
         QTest::mouseClick(rig.window->BtnSavePresets, Qt::LeftButton);
         QCOMPARE(QFileInfo(ports.path).size(), 3 * 4096);  // presets 0..2, a block each
+
+        // Scramble upper voice 0 and preset 1, then restore both from the files.
+        constexpr int kVoiceBlock = 790, kPresetBlock = 801, kBlock = 4096;
+        const QByteArray voicesBefore = rig.module.Flash().mid(kVoiceBlock * kBlock, kBlock);
+        const QByteArray presetBefore = rig.module.Flash().mid(kPresetBlock * kBlock, 512);
+        for (ParamNumber n = 1000; n < 1012; ++n)
+            rig.module.SetValue(n, 99);
+        QVERIFY(rig.link.SendCommand(QStringLiteral("901=0")));
+        QVERIFY(rig.link.SendCommand(QStringLiteral("900=1")));
+        QVERIFY(rig.module.Flash().mid(kVoiceBlock * kBlock, kBlock) != voicesBefore);
+        QVERIFY(rig.module.Flash().mid(kPresetBlock * kBlock, 512) != presetBefore);
+
+        ports.path = voicesPath;
+        QTest::mouseClick(rig.window->BtnRestoreVoices, Qt::LeftButton);
+        QCOMPARE(rig.module.Flash().mid(kVoiceBlock * kBlock, kBlock), voicesBefore);
+        ports.path = rig.dir.filePath(QStringLiteral("presets.dat"));
+        QTest::mouseClick(rig.window->BtnRestorePresets, Qt::LeftButton);
+        QCOMPARE(rig.module.Flash().mid(kPresetBlock * kBlock, 512), presetBefore);
     }
 
     void positionIsKeptInTheSettings()
