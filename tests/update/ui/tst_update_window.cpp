@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 using namespace kj65;
@@ -453,6 +455,51 @@ private slots:
         QVERIFY2(rig.messages.contains(QStringLiteral("ERROR: SD card update not started!")), qPrintable(rig.Text()));
         QVERIFY(!rig.messages.contains(QStringLiteral("Done.")));
         rig.SetFault(ModuleFault::none);
+    }
+
+    // The advanced commands, each what it sends and what it says.
+    void advancedCommandsSendTheirCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ReInit") << "ReInit" << "RLD=1" << "Reload Init Values";
+        QTest::newRow("ReBoot") << "ReBoot" << "RST=1" << "";
+        QTest::newRow("Initialize Presets") << "InitPresets" << "DFI=1" << "Presets initialized.";
+        QTest::newRow("Execute INI file") << "ExecuteIni" << "1010=42" << "";
+    }
+    void advancedCommandsSendTheirCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, sent);
+        QFETCH(QString, said);
+        Rig rig(t_update_variant::updater, true);
+        rig.Connect();
+        QFile ini(rig.dir.filePath(QStringLiteral("values.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("WEN=1\r\n1010=42\r\nWEN=0\r\n");
+        ini.close();
+        rig.prompter.openFile = ini.fileName();
+        rig.ctx.state.DebugMessages = true;  // the log then shows what was sent
+        QStringList log;
+        QObject::connect(&rig.ctx.log, &LinkLog::linesAppended, [&](const QStringList& lines) { log << lines; });
+        rig.messages.clear();
+
+        const std::map<QString, std::function<void()>> clicks = {
+            {QStringLiteral("ReInit"), [&] { rig.window->BtnReInitClick(); }},
+            {QStringLiteral("ReBoot"), [&] { rig.window->BtnRebootClick(); }},
+            {QStringLiteral("InitPresets"), [&] { rig.window->InitPresets1Click(); }},
+            {QStringLiteral("ExecuteIni"), [&] { rig.window->BtnExecuteScriptClick(); }},
+        };
+        clicks.at(command)();
+        QVERIFY2(log.join('\n').contains(sent), qPrintable(log.join('\n')));
+        if (!said.isEmpty())
+            QVERIFY2(rig.messages.contains(said), qPrintable(rig.Text()));
+        QVERIFY2(!rig.Text().contains(QLatin1String("ERROR")), qPrintable(rig.Text()));
+        QVERIFY(rig.link.IsConnected());  // a restart ends with the module back and read
+        QVERIFY(!rig.services.IsBusy());
+        if (command == QLatin1String("ExecuteIni"))
+            QCOMPARE(rig.module.Value(1010), 42);
     }
 
     void saveEepromWritesOnlyWhatWasRead()
