@@ -161,13 +161,17 @@ void UpdateWindowFlows::ReInit()
 {
     services_.AddMessageOnly(QString());
     BusyScope busy(services_);
+    bool answered = true;
     if (link_.IsConnected()) {
         services_.AddMessage(QStringLiteral("Reload Init Values"));
         link_.SendLine(QStringLiteral("RLD=1"));
         PumpDelay(reinitMs);
-        link_.VerifyLink(3);
+        answered = link_.VerifyLink(3);
     }
-    services_.AddMessageOnly(QStringLiteral("Done."));
+    if (answered)
+        services_.AddMessageOnly(QStringLiteral("Done."));
+    else
+        services_.AddErrorMessage(QStringLiteral("ERROR: The module did not answer after the reload!"));
     activation_.RefreshBoardInfo();
 }
 

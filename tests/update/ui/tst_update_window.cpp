@@ -502,6 +502,19 @@ private slots:
             QCOMPARE(rig.module.Value(1010), 42);
     }
 
+    void reInitOfAModuleThatStopsAnsweringSaysSo()
+    {
+        Rig rig(t_update_variant::updater, true);
+        rig.Connect();
+        rig.SetFault(ModuleFault::silence);
+        rig.messages.clear();
+        rig.window->BtnReInitClick();
+        QVERIFY2(rig.messages.contains(QStringLiteral("ERROR: The module did not answer after the reload!")),
+                 qPrintable(rig.Text()));
+        QVERIFY(!rig.messages.contains(QStringLiteral("Done.")));
+        rig.SetFault(ModuleFault::none);
+    }
+
     void saveEepromWritesOnlyWhatWasRead()
     {
         Rig rig;
