@@ -387,8 +387,10 @@ void TForm7::PlaceCcEditors()
 
 void TForm7::ShowBusy(bool busy)
 {
-    LED_busy->setStyleSheet(busy ? QStringLiteral("background: rgb(255, 16, 0); color: white;")
-                                 : QStringLiteral("background: rgb(32, 0, 0); color: rgb(32, 32, 32);"));
+    const QString lamp = busy ? QStringLiteral("background: rgb(255, 16, 0); color: white;")
+                              : QStringLiteral("background: rgb(32, 0, 0); color: rgb(32, 32, 32);");
+    if (LED_busy->styleSheet() != lamp)  // setting it again would restyle and repaint the lamp
+        LED_busy->setStyleSheet(lamp);
 }
 
 void TForm7::Timer1Timer()

@@ -362,7 +362,10 @@ void TForm1::KeepSelectionVisible()
 void TForm1::Timer1Timer()
 {
     KeepSelectionVisible();
-    LED_busy->setStyleSheet(services_.IsBusy() ? Lamp(kBusyOn, Qt::white) : Lamp(kBusyOff, kBusyOffText));
+    // A style sheet set again is parsed and the lamp repainted again: only on a change.
+    if (const QString lamp = services_.IsBusy() ? Lamp(kBusyOn, Qt::white) : Lamp(kBusyOff, kBusyOffText);
+        LED_busy->styleSheet() != lamp)
+        LED_busy->setStyleSheet(lamp);
     if (isVisible())
         transfers_.ApplyMirrorChanges();
     if (repaint_) {

@@ -337,8 +337,10 @@ void TForm6::Timer1Timer()
 
 void TForm6::SetBusyLamp(bool on)
 {
-    LED_busy->setStyleSheet(on ? QStringLiteral("background: rgb(255, 16, 0); color: white; font-weight: bold;")
-                               : QStringLiteral("background: rgb(32, 0, 0); color: rgb(32, 32, 32); font-weight: bold;"));
+    const QString lamp = on ? QStringLiteral("background: rgb(255, 16, 0); color: white; font-weight: bold;")
+                            : QStringLiteral("background: rgb(32, 0, 0); color: rgb(32, 32, 32); font-weight: bold;");
+    if (LED_busy->styleSheet() != lamp)  // setting it again would restyle and repaint the lamp
+        LED_busy->setStyleSheet(lamp);
 }
 
 void TForm6::SetProgressMaximum(int maximum) { TransferProgress->setMaximum(qMax(1, maximum)); }

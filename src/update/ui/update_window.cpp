@@ -358,9 +358,11 @@ void TForm3::BuildControls()
 
 void TForm3::SetLamp(QLabel* lamp, const char* background, const char* text)
 {
-    lamp->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid rgb(20, 20, 20); "
-                                       "border-radius: 3px; padding: 2px 8px; }")
-                            .arg(QString::fromLatin1(background), QString::fromLatin1(text)));
+    const QString sheet = QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid rgb(20, 20, 20); "
+                                         "border-radius: 3px; padding: 2px 8px; }")
+                              .arg(QString::fromLatin1(background), QString::fromLatin1(text));
+    if (lamp->styleSheet() != sheet)  // the timer sets the lamps every tick; restyle only on a change
+        lamp->setStyleSheet(sheet);
 }
 
 // ---- Lifecycle -----------------------------------------------------------------------------------
