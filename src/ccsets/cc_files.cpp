@@ -64,7 +64,8 @@ std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why)
     for (qsizetype r = 0; r < lines.size(); ++r) {
         const QString control = ControlCharacter(lines[r]);
         if (!control.isEmpty()) {
-            SetWhy(why, QStringLiteral("line %1 holds the control character %2: not a CC set table").arg(r + 1).arg(control));
+            SetWhy(why,
+                   QStringLiteral("line %1 holds the control character %2: not a CC set table").arg(r + 1).arg(control));
             return std::nullopt;
         }
         const QStringList fields = SplitCsvLine(lines[r]);
@@ -117,12 +118,14 @@ bool LoadCcDat(const QString& path, CcSetImage& image, QString* why)
     }
     // A set is whole or not at all: a cut or padded file would store a set nobody made.
     if (file.size() != CcSetImage::kSize) {
-        SetWhy(why, QStringLiteral("is %1 bytes: a CC set file is exactly %2 bytes").arg(file.size()).arg(CcSetImage::kSize));
+        SetWhy(why,
+               QStringLiteral("is %1 bytes: a CC set file is exactly %2 bytes").arg(file.size()).arg(CcSetImage::kSize));
         return false;
     }
     const QByteArray data = file.read(CcSetImage::kSize);
     if (data.size() != CcSetImage::kSize) {
-        SetWhy(why, file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("was cut short while it was read"));
+        SetWhy(why, file.error() != QFileDevice::NoError ? file.errorString()
+                                                         : QStringLiteral("was cut short while it was read"));
         return false;
     }
     image.Place(data);

@@ -133,7 +133,8 @@ QStringList CcImageLosses(const CcSetImage& image, const CcTable& table)
         const int number = kCcFirstFunction + i;
         const quint8 controller = b[CcSetImage::kControllers + i];
         if (table.RowOfEntry(i) <= 0)
-            losses << QStringLiteral("### WARNING: Function %1 is assigned in the set but has no row in the table: it is dropped")
+            losses << QStringLiteral("### WARNING: Function %1 is assigned in the set but has no row in the table: "
+                                     "it is dropped")
                           .arg(number);
         else if (chanMode & kChannelModeSpare)
             losses << QStringLiteral("### WARNING: Function %1: channel/mode byte 0x%2 has bit 7 set, the table keeps 0x%3")
@@ -141,7 +142,8 @@ QStringList CcImageLosses(const CcSetImage& image, const CcTable& table)
                           .arg(chanMode, 2, 16, QLatin1Char('0'))
                           .arg(chanMode & ~kChannelModeSpare, 2, 16, QLatin1Char('0'));
         else if (controller > kMaxController)
-            losses << QStringLiteral("### WARNING: Function %1: controller %2 is not 0..127, the table leaves the function unassigned")
+            losses << QStringLiteral("### WARNING: Function %1: controller %2 is not 0..127, the table leaves the "
+                                     "function unassigned")
                           .arg(number)
                           .arg(controller);
     }

@@ -467,7 +467,8 @@ void CcSetEditor::ReportFileProblems(const QString& path, const QStringList& pro
         shown << QString(line).remove(QStringLiteral("### WARNING: "));
     if (problems.size() > kShown)
         shown << QStringLiteral("... and %1 more (see the log)").arg(problems.size() - kShown);
-    prompter_->ShowWarning(QStringLiteral("%1: the set cannot be taken as it stands:\n%2").arg(path, shown.join(QLatin1Char('\n'))));
+    prompter_->ShowWarning(
+        QStringLiteral("%1: the set cannot be taken as it stands:\n%2").arg(path, shown.join(QLatin1Char('\n'))));
 }
 
 bool CcSetEditor::LoadCsvFile(const QString& path)

@@ -185,6 +185,9 @@ TEST_P(Kj65CcSimTest, HostileFilesAreRefusedAndNothingIsStored)
     run = Run({QStringLiteral("read-cc-set"), QStringLiteral("9"), QStringLiteral("-o"), Path("before.dat")});
     ASSERT_EQ(run.exitCode, 0) << Last(run);
 
+    run = Run({QStringLiteral("cc-convert"), Path("set.csv"), QStringLiteral("-o"), Path("set.dat")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+
     QStringList files;
     for (const HostileFile& f : HostileCorpus()) {
         for (const char* ext : {".csv", ".dat"}) {
@@ -192,6 +195,12 @@ TEST_P(Kj65CcSimTest, HostileFilesAreRefusedAndNothingIsStored)
             ASSERT_TRUE(QFile::copy(f.path, copy)) << copy.toStdString();
             files << copy;
         }
+        // The function rows a DAT file is shown in are a CSV file too.
+        const QString rows = dir_.filePath(f.name + QLatin1String(".csv"));
+        run = Run({QStringLiteral("cc-convert"), Path("set.dat"), QStringLiteral("--rows"), rows, QStringLiteral("-o"), Path("rows.csv")});
+        EXPECT_EQ(run.exitCode, 1) << Last(run);
+        EXPECT_TRUE(run.err.contains(rows)) << Last(run);
+        EXPECT_FALSE(QFile::exists(Path("rows.csv")));
     }
     const QDir own(QStringLiteral(KJ65_CC_TEST_DATA));
     for (const QString& name : own.entryList({QStringLiteral("*.csv"), QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
