@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # build_packages.sh BUILD WORK: packs the Debian package of BUILD twice with cpack, into WORK/a and
 # WORK/b, for the package tests. Between the two, the files the package takes from the build are
-# made newer (as a rebuild at another time would leave them) and the time zone changes, so a time
-# of the build that leaks into the package makes the two differ. Both pack with umask 022, as
+# made newer and the time zone changes, so a time of the build or of the clock that leaks into
+# the package makes the two differ. Both pack with umask 022, as
 # tools/package.sh does: the archive members carry the mode of cpack's own temporary files.
 set -euo pipefail
 build=$1 work=$2
@@ -22,9 +22,10 @@ pack() {
 }
 start=$(date +%s)
 pack a UTC
-# Newer programs make the man pages rebuild too; data files are copies and keep their own time.
-touch "$build"/bin/KJ65_Editor "$build"/bin/KJ65_Panel "$build"/bin/KJ65_Updater "$build"/bin/kj65 "$build"/bin/kj65-sim
+# cpack takes the build as it stands (it does not rebuild); the files it takes from the build
+# get the time of now, as a rebuild would leave them. Data files are copies of the source's.
 find "$build/packaging" "$build/src/apps" -maxdepth 2 -type f \( -name '*.gz' -o -name copyright \
   -o -name '*.xml' -o -name '*.desktop' -o -name kj65 \) -exec touch {} +
+touch "$build"/bin/KJ65_Editor "$build"/bin/KJ65_Panel "$build"/bin/KJ65_Updater "$build"/bin/kj65 "$build"/bin/kj65-sim
 pack b Asia/Tokyo
 echo "two packages in $(( $(date +%s) - start )) s"

@@ -70,8 +70,11 @@ copyright=$(cat "$root/usr/share/doc/kj65/copyright")
 [[ $(bash -c "source '$root/usr/share/bash-completion/completions/kj65' && complete -p kj65") == *"-F _kj65 kj65"* ]] ||
   fail "completion not registered for kj65"
 
-# The programs run from the scratch root on the data it installed (the installed layout).
+# The programs run from the scratch root on the data it installed (the installed layout). The
+# layout is under test here, not a MIDI system: ALSA, which fails at once where it is missing,
+# keeps the state of a JACK server (a busy or hung one blocks a client that joins) out of it.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export KJ65_MIDI_API=alsa
 [ "$("$root/usr/bin/kj65" --version)" = "kj65 $version" ] || fail "kj65 --version"
 "$root/usr/bin/kj65" --virtual-module info >"$work/info.txt" || fail "kj65 --virtual-module info"
 grep -q "^FirmwareVersionStr: " "$work/info.txt" || fail "kj65 info printed no board: $(cat "$work/info.txt")"
