@@ -150,36 +150,13 @@ TEST_F(Kj65CcTest, RowsThatWouldBeDroppedOrChangedStopTheConversionUnlessForced)
     EXPECT_FALSE(QFile::exists(Path("odd.csv")));
 }
 
-// kj65-sim keeps the stored set between the runs of kj65.
-class Kj65CcSimTest : public Kj65CcTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override
-    {
-        Kj65CcTest::SetUp();
-        if (!GetParam()) {
-            ASSERT_TRUE(sim_.Start({})) << sim_.Problem().toStdString();
-            linkArgs_ = {QStringLiteral("--serial"), sim_.DevicePath()};
-            return;
-        }
-        QString problem;
-        if (!jack_.Ensure(problem))
-            GTEST_SKIP() << problem.toStdString();
-        const QString tag = QStringLiteral("cc%1").arg(QCoreApplication::applicationPid());
-        ASSERT_TRUE(sim_.Start({}, tag)) << sim_.Problem().toStdString();
-        env_ = JackEnvironment();
-        linkArgs_ = {QStringLiteral("--midi"), tag};
-    }
-
-    JackServer jack_;
-    SimProcess sim_;
-};
-
 // Every hostile file as a CSV and as a DAT through cc-convert and cc-send: each is refused with
 // its reason, writes nothing and stores nothing.
-TEST_P(Kj65CcSimTest, HostileFilesAreRefusedAndNothingIsStored)
+TEST_F(Kj65CcTest, HostileFilesAreRefusedAndNothingIsStored)
 {
-    if (GetParam())
-        GTEST_SKIP() << "the files are refused before any link is used: the serial run covers them";
+    SimProcess sim;  // on a pseudo-terminal: the files are refused before any link is used
+    ASSERT_TRUE(sim.Start({})) << sim.Problem().toStdString();
+    linkArgs_ = {QStringLiteral("--serial"), sim.DevicePath()};
     Kj65Run run = Run({QStringLiteral("cc-send"), Path("set.csv"), QStringLiteral("--store"), QStringLiteral("9")});
     ASSERT_EQ(run.exitCode, 0) << Last(run);
     run = Run({QStringLiteral("read-cc-set"), QStringLiteral("9"), QStringLiteral("-o"), Path("before.dat")});
@@ -221,6 +198,30 @@ TEST_P(Kj65CcSimTest, HostileFilesAreRefusedAndNothingIsStored)
     ASSERT_EQ(run.exitCode, 0) << Last(run);
     EXPECT_EQ(ReadFile(Path("after.dat")), ReadFile(Path("before.dat")));
 }
+
+// kj65-sim keeps the stored set between the runs of kj65.
+class Kj65CcSimTest : public Kj65CcTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        Kj65CcTest::SetUp();
+        if (!GetParam()) {
+            ASSERT_TRUE(sim_.Start({})) << sim_.Problem().toStdString();
+            linkArgs_ = {QStringLiteral("--serial"), sim_.DevicePath()};
+            return;
+        }
+        QString problem;
+        if (!jack_.Ensure(problem))
+            GTEST_SKIP() << problem.toStdString();
+        const QString tag = QStringLiteral("cc%1").arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(sim_.Start({}, tag)) << sim_.Problem().toStdString();
+        env_ = JackEnvironment();
+        linkArgs_ = {QStringLiteral("--midi"), tag};
+    }
+
+    JackServer jack_;
+    SimProcess sim_;
+};
 
 // A DAT file goes to the module as its bytes, also the ones a CSV table cannot show.
 TEST_P(Kj65CcSimTest, ADatIsStoredAsItsBytes)
