@@ -2,6 +2,8 @@
 
 #include "common/text_file.h"
 #include "editor/ini_values.h"
+#include "editor/row_rules.h"
+#include "editor/table_check.h"
 #include "link/event_wait.h"
 
 #include <QCoreApplication>
@@ -45,6 +47,16 @@ const QString kIniSaveFilter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|DA
 const QString kIniOpenFilter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
 constexpr int kIniFilterIndex = 3;
 const QString kFileExists = QStringLiteral("File exists. Replace?");
+constexpr qsizetype kChangesLogged = 20;
+constexpr qsizetype kProblemsLogged = 20;
+constexpr qsizetype kProblemsShown = 5;
+constexpr qsizetype kShownChars = 40;
+
+// A cell's text for a log line: at most 40 characters.
+QString Shortened(const QString& text)
+{
+    return text.size() <= kShownChars ? text : text.left(kShownChars) + QStringLiteral("...");
+}
 
 // The next header row at or after row r (see the section walk).
 int NextHeader(const DescriptionTable& table, int r)
@@ -174,6 +186,35 @@ void EditorTransfers::ComputeGroup()
     view_->RefreshParamLabel();
 }
 
+QStringList EditorTransfers::GroupActions() const
+{
+    const DescriptionTable& table = model_.table;
+    QStringList actions;
+    for (int r = GroupStart; r <= GroupEnd && r < table.RowCount(); ++r) {
+        const qint32 n = table.items[r].param_nr;
+        if (const std::optional<t_module_action> a = ModuleAction(n))
+            actions.append(QStringLiteral("%1=%2 %3").arg(n).arg(table.Cell(desc_col::Value, r), QLatin1String(a->what)));
+    }
+    return actions;
+}
+
+int EditorTransfers::PlainRow(int from) const
+{
+    const DescriptionTable& table = model_.table;
+    for (int r = std::max(from, 1); r < table.RowCount(); ++r) {
+        if (table.IsHeaderRow(r))
+            continue;
+        bool plain = true;
+        for (int k = r; k < table.RowCount() && k < r + kGroupSearchRows && !table.IsHeaderRow(k) && plain; ++k)
+            plain = !ModuleAction(table.items[k].param_nr);
+        for (int k = r; k > 0 && k > r - kGroupSearchRows && !table.IsHeaderRow(k) && plain; --k)
+            plain = !ModuleAction(table.items[k].param_nr);
+        if (plain)
+            return r;
+    }
+    return from;
+}
+
 // ---- Transfers --------------------------------------------------------------------------------
 
 t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
@@ -242,8 +283,10 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
     if (result.ok)
         valuesKnown_ = true;
 
-    view_->SelectRow(2);
-    CurrentRow = 2;
+    // Row 2, or the first row below it whose group holds no row the module acts on: a store
+    // right after reading stores plain values.
+    CurrentRow = PlainRow(2);
+    view_->SelectRow(CurrentRow);
     ComputeGroup();
     view_->RepaintTable();
     panel_->ReadPanelSnapshot();
@@ -298,6 +341,19 @@ t_transfer_result EditorTransfers::StoreGroupValues()
         return {false, 0, run.Error()};
     }
     const DescriptionTable& table = model_.table;
+    if (HasGroup() && GroupStart < GroupEnd) {
+        const QStringList actions = GroupActions();
+        if (!actions.isEmpty() &&
+            !prompter_->Confirm(QStringLiteral("Store Group Values writes numbers that make the module act:\n%1\n"
+                                               "Store the group %2..%3 anyway?")
+                                    .arg(actions.join(QLatin1Char('\n')))
+                                    .arg(GroupFirstNumber)
+                                    .arg(GroupLastNumber))) {
+            Log(QStringLiteral("# Store Group Values cancelled"));
+            view_->SetBusy(false);
+            return {false, 0, QStringLiteral("cancelled")};
+        }
+    }
     auto command = [&](const QString& line, int timeoutMs) {
         const LinkResult r = link_.Command(line, timeoutMs);
         return run.Note(r, line) ? std::optional<bool>(r.Ok()) : std::nullopt;
@@ -308,8 +364,13 @@ t_transfer_result EditorTransfers::StoreGroupValues()
                 const QString key = table.Cell(desc_col::Number, r);
                 const QString value = table.Cell(desc_col::Value, r);
                 const std::optional<qint32> n = CellNumber(key);
-                if (!n || *n < 1 || *n >= param::Count || !CellNumber(value)) {
+                const std::optional<qint32> v = CellNumber(value);
+                if (!n || *n < 1 || *n >= param::Count || !v) {
                     Log(QStringLiteral("### WARNING: Row %1 not sent: \"%2=%3\" is no parameter value").arg(r).arg(key, value));
+                    continue;
+                }
+                if (const QString why = ValueProblem(model_, r, *v); !why.isEmpty()) {
+                    Log(QStringLiteral("### WARNING: Row %1 not sent: \"%2=%3\": %4").arg(r).arg(key, value, why));
                     continue;
                 }
                 const std::optional<bool> sent = command(key + QLatin1Char('=') + value, kStoreLineMs);
@@ -416,21 +477,45 @@ void EditorTransfers::OpenTable()
     choice.save = false;
     choice.title = QStringLiteral("Open Parameter File:");
     choice.folder = editorFilesFolder_;
-    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
+    choice.filter = QStringLiteral("KJ6|*.kj6");  // description files only
     choice.defaultExt = QStringLiteral("*.kj6");
     choice.proposedName = kDescriptionFile;
     const std::optional<QString> path = prompter_->ChooseFile(choice);
-    QString why;
-    bool failed = false;
     if (path) {
-        failed = !LoadDescriptionTable(*path, model_.table, &why);
-        if (!failed)
-            view_->TableLoaded();
+        t_checked_table checked = CheckDescriptionFile(*path, model_);
+        if (!checked.Passed()) {
+            RefuseTable(*path, checked);
+            return;
+        }
+        model_.table = std::move(checked.table);
+        view_->TableLoaded();
     }
     link_.ClearLog();
-    if (failed)
-        Log(QStringLiteral("### ERROR: Cannot read %1: %2").arg(*path, why));
     GetAllValues();
+}
+
+void EditorTransfers::RefuseTable(const QString& path, const t_checked_table& checked)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString what;
+    if (!checked.read) {
+        what = checked.error;
+    } else {
+        const qsizetype n = checked.problems.size();
+        what = QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QLatin1String("problem") : QLatin1String("problems"));
+    }
+    Log(QStringLiteral("### ERROR: Table not opened: %1: %2; the table stays as it was").arg(name, what));
+    for (qsizetype i = 0; i < checked.problems.size() && i < kProblemsLogged; ++i)
+        Log(QStringLiteral("### ") + checked.problems[i]);
+    if (checked.problems.size() > kProblemsLogged)
+        Log(QStringLiteral("### ... and %1 more (kj65 table-check lists them all)")
+                .arg(checked.problems.size() - kProblemsLogged));
+    QString message = QStringLiteral("%1 is not a description table the editor can use (%2). The table stays as it "
+                                     "was.")
+                          .arg(name, what);
+    for (qsizetype i = 0; i < checked.problems.size() && i < kProblemsShown; ++i)
+        message += QLatin1Char('\n') + checked.problems[i];
+    prompter_->Inform(message);
 }
 
 bool EditorTransfers::SaveTable()
@@ -450,6 +535,17 @@ bool EditorTransfers::SaveTable()
         Log(QStringLiteral("### ERROR: Cannot write %1: %2").arg(*path, why));
         return false;
     }
+    const QList<t_cell_change> changes = SaveChanges(model_.table);
+    for (qsizetype i = 0; i < changes.size() && i < kChangesLogged; ++i) {
+        const t_cell_change& c = changes[i];
+        Log(QStringLiteral("### WARNING: Line %1, column %2: \"%3\" saved as \"%4\" (the file's code page lacks "
+                           "a character, or the cell held a line break)")
+                .arg(c.row + 1)
+                .arg(c.column + 1)
+                .arg(Shortened(c.before), Shortened(c.after)));
+    }
+    if (changes.size() > kChangesLogged)
+        Log(QStringLiteral("### WARNING: ... and %1 more cells changed").arg(changes.size() - kChangesLogged));
     Log(QStringLiteral("# Saved file as \"%1\"").arg(QFileInfo(*path).fileName()));
     return true;
 }
@@ -506,34 +602,33 @@ bool EditorTransfers::WriteIniValues(const QString& path, t_ini_scope scope, QSt
     return true;
 }
 
-int EditorTransfers::LoadIniValues(const QString& path)
+int EditorTransfers::LoadIniValues(const QString& path, QString* error)
 {
     Log(QStringLiteral("# Read INI file: ") + QFileInfo(path).fileName());
-    const std::optional<QStringList> lines = ReadTextLines(path);
-    if (!lines) {
-        Log(QStringLiteral("### ERROR: Cannot read %1").arg(path));
+    const t_ini_file file = ReadIniValueFile(path);
+    if (!file.error.isEmpty()) {
+        Log(QStringLiteral("### ERROR: Not loaded: %1; the table stays as it was").arg(file.error));
+        if (error)
+            *error = file.error;
         return -1;
     }
     view_->SetBusy(true);
+    for (const QString& line : file.skipped)
+        Log(QStringLiteral("### WARNING: ") + line);
     DescriptionTable& table = model_.table;
     ParamMirror& mirror = link_.Context().mirror;
     int count = 0;
-    for (const QString& line : *lines) {
-        const std::optional<t_ini_line> entry = ParseIniLine(line);
-        if (!entry)
+    for (const t_ini_file::Entry& entry : file.entries) {
+        const std::optional<int> row = RowOfParam(table, entry.value.number);
+        // The rule of a typed value: a value the row does not take is refused (0..255 without a row).
+        if (const QString why = ValueProblem(model_, row.value_or(-1), entry.value.value); !why.isEmpty()) {
+            Log(QStringLiteral("### WARNING: Line %1 not taken: \"%2\": %3").arg(entry.line).arg(entry.text, why));
             continue;
-        const std::optional<int> row = RowOfParam(table, entry->number);
-        const qint32 rowMax = row ? table.items[*row].max : 255;
-        const int limit = rowMax > 0 ? rowMax : 255;
-        int value = entry->value;
-        if (value > limit) {
-            Log(QStringLiteral("### WARNING: \"%1\": %2 is above the maximum %3, %3 taken").arg(line).arg(value).arg(limit));
-            value = limit;
         }
-        mirror.Set(entry->number, quint8(std::min(value, 255)));
+        mirror.Set(entry.value.number, quint8(entry.value.value));
         if (!row)
             continue;
-        table.SetRowValue(*row, value);
+        table.SetRowValue(*row, entry.value.value);
         ++count;
     }
     Log(QStringLiteral("# %1 values read.").arg(count));
@@ -554,8 +649,12 @@ void EditorTransfers::MenuLoadINIClick()
     choice.filterIndex = kIniFilterIndex;
     choice.defaultExt = QStringLiteral("*.ini");
     choice.proposedName = QStringLiteral("my_ini_table.ini");
-    if (const std::optional<QString> path = prompter_->ChooseFile(choice))
-        LoadIniValues(*path);
+    if (const std::optional<QString> path = prompter_->ChooseFile(choice)) {
+        QString why;
+        if (LoadIniValues(*path, &why) < 0)
+            prompter_->Inform(QStringLiteral("%1 is not loaded: %2. The table stays as it was.")
+                                  .arg(QFileInfo(*path).fileName(), why));
+    }
     view_->RepaintTable();
     panel_->ReadPanelSnapshot();
 }
