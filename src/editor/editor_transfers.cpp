@@ -203,7 +203,7 @@ int EditorTransfers::PlainRow(int from) const
     const DescriptionTable& table = model_.table;
     for (int r = std::max(from, 1); r < table.RowCount(); ++r) {
         if (table.IsHeaderRow(r))
-            continue;
+            return r;  // no group selected: a store sends nothing
         bool plain = true;
         for (int k = r; k < table.RowCount() && k < r + kGroupSearchRows && !table.IsHeaderRow(k) && plain; ++k)
             plain = !ModuleAction(table.items[k].param_nr);
@@ -283,8 +283,8 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
     if (result.ok)
         valuesKnown_ = true;
 
-    // Row 2, or the first row below it whose group holds no row the module acts on: a store
-    // right after reading stores plain values.
+    // Row 2, or when its group holds a row the module acts on, the header row below it: a store
+    // right after reading never recalls a preset.
     CurrentRow = PlainRow(2);
     view_->SelectRow(CurrentRow);
     ComputeGroup();

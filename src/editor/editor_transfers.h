@@ -73,8 +73,8 @@ public:
     // "1268=3 recalls the preset of the value's number" for each row of the group whose number
     // makes the module act (ModuleAction).
     QStringList GroupActions() const;
-    // The first row from `from` on (header rows passed over) whose group holds no such row; `from`
-    // when every group holds one. The row the program selects on its own.
+    // The row the program selects on its own: the first row from `from` on that is a header row
+    // (no group) or whose group holds no such row; `from` when there is none.
     int PlainRow(int from) const;
 
     // ---- Transfers ----------------------------------------------------------------------------

@@ -146,10 +146,11 @@ TEST_P(EditorTransfersOverLink, AGroupOfRecallRowsIsStoredOnlyAfterAsking)
                            "1000,a,5,voice_valid_upper,127,Track", "1001,b,6,voice_valid_upper,127,Track"});
     rig->module.SetValue(1268, 7);
     ASSERT_TRUE(transfers->GetAllValues().ok);
-    // What the program selects on its own is a group of plain values.
-    EXPECT_EQ(transfers->CurrentRow, 5);
-    EXPECT_EQ(view.selected.last(), 5);
-    EXPECT_EQ(transfers->GroupFirstNumber, 1000);
+    // What the program selects on its own is no group: the header below the recall rows.
+    EXPECT_EQ(transfers->CurrentRow, 4);
+    EXPECT_EQ(view.selected.last(), 4);
+    EXPECT_FALSE(transfers->HasGroup());
+    EXPECT_FALSE(view.groupCommands);
 
     rig->module.Trace().Clear();
     transfers->CurrentRow = 2;
