@@ -137,6 +137,8 @@ void CheckColumns(const EditorModel& model, int r, ParamNumber n, Findings& f)
         f.Add(r, QStringLiteral("maximum %1 is not a number").arg(Quoted(maxText)));
     else if (max && (*max < 0 || *max > kMaxLimit))
         f.Add(r, QStringLiteral("maximum %1 is outside 1..%2").arg(*max).arg(kMaxLimit));
+    else if (max && *max != 0 && *max != kMaxLimit && item.edit_type == t_edit_type::et_button)
+        f.Add(r, QStringLiteral("a Button row switches between 0 and 255, yet its maximum is %1").arg(*max));
     const QString valueText = table.Cell(desc_col::Value, r);
     if (const std::optional<qint32> value = CellNumber(valueText)) {
         if (const QString why = ValueProblem(model, r, *value); !why.isEmpty())

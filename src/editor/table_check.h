@@ -34,7 +34,8 @@ t_checked_table CheckDescriptionLines(const QStringList& lines, const EditorMode
 // - an editor keyword, destination tag or header jump key that is not one the editor knows;
 //   a jump key used twice or on a parameter row inside a section;
 // - a maximum that is no number of 1..255 (empty and 0 mean 255), a value that is no number
-//   or outside the row's range, a header row with a value, maximum or editor;
+//   or outside the row's range, a Button row whose maximum is not 255, a header row with a
+//   value, maximum or editor;
 // - a drop-down row whose items do not cover 0..maximum, a code-list row with an empty list,
 //   a system init (1496..1511) not tagged "init_";
 // - control characters in a cell;

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Line 5: maximum \"12a\" is not a number"},
         MistakeCase{"MaxAboveAByte", 5, "1001,\"Upper 8'\",0,voice_valid_upper,300,Track,Drawbar,,",
                     "Line 5: maximum 300 is outside 1..255"},
+        MistakeCase{"ButtonMaxNot255", 6, "1002,Percussion,255,preset_valid_1,1,Button,Switch,,",
+                    "Line 6: a Button row switches between 0 and 255, yet its maximum is 1"},
         MistakeCase{"ValueNoNumber", 5, "1001,\"Upper 8'\",l0,voice_valid_upper,127,Track,Drawbar,,",
                     "Line 5: value \"l0\" is not a number"},
         MistakeCase{"ValueAboveMax", 5, "1001,\"Upper 8'\",300,voice_valid_upper,127,Track,Drawbar,,",
