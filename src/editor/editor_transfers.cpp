@@ -513,6 +513,8 @@ void EditorTransfers::RefuseTable(const QString& path, const t_checked_table& ch
     QString message = QStringLiteral("%1 is not a description table the editor can use (%2). The table stays as it "
                                      "was.")
                           .arg(name, what);
+    if (!checked.problems.isEmpty())
+        message += QLatin1Char('\n');
     for (qsizetype i = 0; i < checked.problems.size() && i < kProblemsShown; ++i)
         message += QLatin1Char('\n') + checked.problems[i];
     prompter_->Inform(message);
