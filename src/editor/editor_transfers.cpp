@@ -198,6 +198,15 @@ QStringList EditorTransfers::GroupActions() const
     return actions;
 }
 
+QString EditorTransfers::SectionAction(const t_section& section) const
+{
+    for (ParamNumber n = section.firstNumber; n < section.firstNumber + section.count; ++n) {
+        if (const std::optional<t_module_action> a = ModuleAction(n))
+            return QStringLiteral("writing %1 %2").arg(n).arg(QLatin1String(a->what));
+    }
+    return {};
+}
+
 int EditorTransfers::PlainRow(int from) const
 {
     const DescriptionTable& table = model_.table;
@@ -403,6 +412,14 @@ t_transfer_result EditorTransfers::StoreAllValues()
     view_->SelectRow(1);
     if (open) {
         for (const t_section& s : TableSections(model_.table)) {
+            if (const QString action = SectionAction(s); !action.isEmpty()) {
+                // A table that passed the check has none; the one read at start-up was not checked.
+                Log(QStringLiteral("### WARNING: %1 values from #%2 not sent: %3")
+                        .arg(s.count)
+                        .arg(s.firstNumber)
+                        .arg(action));
+                continue;
+            }
             Log(QStringLiteral("# Send %1 values from #%2").arg(s.count).arg(s.firstNumber));
             const LinkResult r = link_.SendValues(s.firstNumber, s.count);
             // The module stores the block before it takes the next one.

@@ -87,7 +87,8 @@ public:
     // "no" sends nothing. A cell that is no value the row takes is not sent.
     t_transfer_result StoreGroupValues();
     // Asks first when the table's values were neither read from the module nor loaded from a
-    // file since the program started; a "no" sends nothing.
+    // file since the program started; a "no" sends nothing. A section that holds a number the
+    // module acts on (ModuleAction) is not sent, with a warning.
     t_transfer_result StoreAllValues();
 
     // One value from the module into the table.
@@ -130,6 +131,8 @@ private:
     // Every row of first..last shows the value ShownValues holds for it.
     void ShowValuesRead(ParamNumber first, ParamNumber last);
     t_transfer_result Finish(const Run& run, const QString& summary);
+    // "writing 8500 activates ..." for the first number of the section the module acts on.
+    QString SectionAction(const t_section& section) const;
     void RefuseTable(const QString& path, const t_checked_table& checked);
 
     Link& link_;

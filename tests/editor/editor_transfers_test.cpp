@@ -218,6 +218,23 @@ TEST_P(EditorTransfersOverLink, StoreAllValuesSendsTheMirrorAfterAsking)
     ExpectDone();
 }
 
+// The table read at start-up is not checked: a section that recalls a preset is still not sent.
+TEST_P(EditorTransfersOverLink, StoreAllValuesLeavesOutSectionsTheModuleActsOn)
+{
+    model.table = TableOf({"T", "#,Live", "1267,Gating,0", "1268,Preset,0", "#,Upper", "1000,a,5", "1001,b,6"});
+    const int preset = rig->module.Value(1268);
+    rig->ctx.mirror.Set(1268, quint8(preset + 1));
+    rig->ctx.mirror.Set(1000, 7);
+    prompter.answer = true;
+    const t_transfer_result r = transfers->StoreAllValues();
+    EXPECT_EQ(r.values, 2);
+    EXPECT_EQ(rig->module.Value(1268), preset);
+    EXPECT_EQ(rig->module.Value(1000), 7);
+    EXPECT_TRUE(Log().contains("### WARNING: 2 values from #1267 not sent: writing 1268 recalls the preset of the "
+                               "value's number"))
+        << Log().join('\n').toStdString();
+}
+
 TEST_P(EditorTransfersOverLink, NoQuestionOnceTheValuesWereRead)
 {
     ASSERT_TRUE(transfers->GetAllValues().ok);
