@@ -21,7 +21,7 @@ constexpr qint64 kMaxCsvBytes = 1024 * 1024;
 QString ControlCharacter(const QString& line)
 {
     for (const QChar c : line) {
-        if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
+        if (c != QLatin1Char('\t') && IsControlCharacter(c))
             return QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     }
     return {};

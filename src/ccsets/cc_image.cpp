@@ -33,13 +33,12 @@ QString CcSetImage::Name() const
 {
     const int length = std::min<int>(bytes[kName], kNameMax);
     const QByteArray text(reinterpret_cast<const char*>(bytes.data()) + kName + 1, length);
-    // The name is in the 8-bit code page whatever its first bytes: a leading blank keeps the
-    // decoder from taking FF FE or EF BB BF for a byte-order mark.
-    QString name = DecodeText(QByteArray(" ") + text).mid(1);
-    // A line end or other control character would split the CSV line the name is saved in, or
-    // reach a terminal.
+    // The name is in the 8-bit code page whatever its first bytes (FF FE is no byte-order mark
+    // here). A line end or other control character would split the CSV line the name is saved
+    // in, or reach a terminal.
+    QString name = DecodeCodePage(text);
     for (QChar& c : name) {
-        if (c.category() == QChar::Other_Control)
+        if (IsControlCharacter(c))
             c = QLatin1Char(' ');
     }
     return name;
