@@ -33,7 +33,7 @@ const OptionSpec kCommandOptions[] = {
     {kOptRows, "--rows", "FILE.csv", "the CC function rows (default: the shipped KJ65_CustomCCfunction.csv)"},
     {kOptCcSend, "--store", "N", "store the set as CC set N (9 or 10; 0..8 only with --force)"},
     {kOptCcSend, "--try-out", "", "put the set in use without storing it"},
-    {kOptCcSend, "--force", "", "allow overwriting a fixed CC set (0..8)"},
+    {kOptForce, "--force", "", "overwrite a fixed CC set (0..8); go on when rows of a CC set are dropped or changed"},
     {kOptLast, "--last", "N", "the last preset to save, 1..99 (default 99)"},
 };
 
@@ -78,8 +78,9 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         CLI::Option* store = sub.add_option("--store", raw.store);
         CLI::Option* tryOut = sub.add_flag("--try-out", raw.tryOut)->disable_flag_override();
         store->excludes(tryOut);
-        sub.add_flag("--force", raw.force)->disable_flag_override();
     }
+    if (mask & kOptForce)
+        sub.add_flag("--force", raw.force)->disable_flag_override();
     if (mask & kOptLast)
         sub.add_option("--last", raw.last);
 }

@@ -19,8 +19,9 @@ enum CommandOption : unsigned {
     kOptTable = 1u << 6,     // --table DESC.kj6
     kOptGroup = 1u << 7,     // --group N
     kOptRows = 1u << 8,      // --rows FILE.csv
-    kOptCcSend = 1u << 9,    // --store N, --try-out, --force
+    kOptCcSend = 1u << 9,    // --store N, --try-out
     kOptLast = 1u << 10,      // --last N
+    kOptForce = 1u << 11,     // --force
 };
 
 enum class Answer { none, yes, no };

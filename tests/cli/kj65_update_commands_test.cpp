@@ -331,6 +331,26 @@ TEST_F(Kj65UpdateCommandTest, SaveIniWritesNothingWhenAReadFails)
     EXPECT_TRUE(run.err.contains(QStringLiteral("no file was written"))) << run.err.toStdString();
 }
 
+// The firmware version decides how the edit page is read, so it is read first, as the editor
+// does when it connects.
+TEST_F(Kj65UpdateCommandTest, SaveIniReadsTheBoardInformationFirst)
+{
+    const Kj65Run run = Expect({"--virtual-module", "--debug", "save-ini", "-o", Path("all.ini")}, 0);
+    const qsizetype board = run.err.indexOf(QStringLiteral("# Get KJ6.5 Board Info"));
+    ASSERT_GE(board, 0) << run.err.toStdString();
+    EXPECT_GT(run.err.indexOf(QStringLiteral("# Receive values from #1000 as mem block")), board) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("# Receive 128 drawbar/pot values from #1000"))) << run.err.toStdString();
+    // The edit page's 512 values and the 16 system inits, as the editor counts them.
+    EXPECT_TRUE(run.err.contains(QStringLiteral("528 values read"))) << run.err.toStdString();
+
+    // Firmware older than the parameter table: its values mean something else; nothing is written.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0", "--firmware", "5.40"})) << sim.Problem().toStdString();
+    const Kj65Run old = Expect({"--serial", sim.DevicePath(), "save-ini", "-o", Path("old.ini")}, 1);
+    EXPECT_FALSE(QFile::exists(Path("old.ini")));
+    EXPECT_TRUE(old.err.contains(QStringLiteral("is deprecated"))) << old.err.toStdString();
+}
+
 // ---- table-check --------------------------------------------------------------------------------
 
 TEST_F(Kj65UpdateCommandTest, TableCheckPassesTheShippedTableAndNamesAProblem)
