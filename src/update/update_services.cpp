@@ -95,12 +95,12 @@ bool UpdateServices::StopHere(const std::function<QStringList()>& holdings)
     return true;
 }
 
-qint64 UpdateServices::PlannedBytesLeft(qint64 unsentOfRunning) const
+qint64 UpdateServices::PlannedBytesLeft(qint64 sent, qint64 total) const
 {
     if (plannedBytes_ <= 0)
         return -1;
     // A transfer the plan did not foresee still counts with what it has left.
-    return qMax(qMax<qint64>(0, unsentOfRunning), plannedBytes_ - doneBytes_);
+    return qMax(qMax<qint64>(0, total - sent), plannedBytes_ - doneBytes_ - sent);
 }
 
 void UpdateServices::CountDown(int ms, const QString& what)

@@ -59,9 +59,9 @@ public:
     // The whole update's plan: the bytes all its transfers send. Transfers report what they
     // sent, so progress can say how much of the whole update is left. 0 when no plan runs.
     qint64 PlannedBytes() const { return plannedBytes_; }
-    // Bytes of the plan not yet sent, besides the running transfer's unsentOfRunning; -1 without
-    // a plan.
-    qint64 PlannedBytesLeft(qint64 unsentOfRunning) const;
+    // Bytes of the plan not yet sent while the running transfer has sent sent of its total; -1
+    // without a plan.
+    qint64 PlannedBytesLeft(qint64 sent, qint64 total) const;
     void TransferSent(qint64 bytes) { doneBytes_ += bytes; }
 
     // Waits ms with the event loop running, counting the seconds down on the status line and the

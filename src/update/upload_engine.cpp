@@ -145,7 +145,7 @@ void UploadEngine::ReportBlock(qint64 sent, qint64 total)
     p.bytesPerSecond = ms > 0 ? double(p.bytesSent) * 1000.0 / double(ms) : 0;
     p.fileName = fileName_;
     p.startBlock = report_.startBlock;
-    p.updateBytesLeft = services_.PlannedBytesLeft(total - p.bytesSent);
+    p.updateBytesLeft = services_.PlannedBytesLeft(p.bytesSent, total);
     if (p.updateBytesLeft >= 0)
         p.updateSecondsLeft = UpdateSecondsLeft(p.updateBytesLeft, link_.Kind(), p.bytesPerSecond);
     services_.Progress().Report(p);

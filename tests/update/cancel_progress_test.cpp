@@ -69,6 +69,7 @@ TEST_P(CancelQuestion, TheTransferWaitsAtABlockBoundaryAndGoesOnOnlyOnNo)
         ASSERT_TRUE(rig.link.IsConnected());
         rig.module.SetShadowMemory(false);
         const QByteArray old = rig.Flash(0, kFpgaBlocks * 4096);
+        ASSERT_EQ(old.size(), kFpgaBlocks * 4096);
         CancelAnswerer prompter(rig, answer);
         PressCancel press(rig.services);
         rig.services.SetPrompter(&prompter);
@@ -93,7 +94,7 @@ TEST_P(CancelQuestion, TheTransferWaitsAtABlockBoundaryAndGoesOnOnlyOnNo)
             EXPECT_FALSE(ok);
             EXPECT_TRUE(rig.engine.LastTransfer().cancelled);
             EXPECT_EQ(rig.Flash(0, 2 * 4096), image.left(2 * 4096));
-            EXPECT_EQ(rig.Flash(2 * 4096, (kFpgaBlocks - 2) * 4096), old.mid(2 * 4096));
+            EXPECT_EQ(rig.Flash(2, (kFpgaBlocks - 2) * 4096), old.mid(2 * 4096));
             ASSERT_FALSE(rig.services.StoppedHolding().isEmpty());
             EXPECT_TRUE(rig.services.StoppedHolding().first().startsWith("The FPGA sound engine image is half written"));
         }
@@ -206,13 +207,13 @@ TEST(UpdateTime, TheRestTakesTheMeasuredRateOnceThereIsOne)
     // Planned bytes: what the running transfer has left counts even when the plan missed it.
     LinkLog log;
     UpdateServices services{log};
-    EXPECT_EQ(services.PlannedBytesLeft(100), -1);
+    EXPECT_EQ(services.PlannedBytesLeft(0, 100), -1);
     UpdatePlanScope plan(services, 10000);
     UpdatePlanScope inner(services, 50);  // a group inside a planned update keeps the outer plan
     EXPECT_EQ(services.PlannedBytes(), 10000);
-    services.TransferSent(8000);
-    EXPECT_EQ(services.PlannedBytesLeft(0), 2000);
-    EXPECT_EQ(services.PlannedBytesLeft(4096), 4096);
+    services.TransferSent(4000);
+    EXPECT_EQ(services.PlannedBytesLeft(1000, 2000), 5000);
+    EXPECT_EQ(services.PlannedBytesLeft(0, 8192), 8192);
 }
 
 struct CountDownRecorder : TransferProgress {
