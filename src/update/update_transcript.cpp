@@ -37,6 +37,8 @@ UpdateTranscript::UpdateTranscript(UpdateServices& services, const QString& fold
         return;
     }
     path_ = file_.fileName();
+    Write(QStringLiteral("KJ6.5 update, %1, board serial %2")
+              .arg(started_.toString(Qt::ISODate), serial_ > 0 ? QString::number(serial_) : QStringLiteral("not read yet")));
     lines_ = QObject::connect(&services_, &UpdateServices::messageAdded, [this](const QString& line) { Write(line); });
 }
 

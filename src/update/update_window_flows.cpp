@@ -69,13 +69,18 @@ void WriteLines(UpdateServices& services, std::initializer_list<const char*> lin
 
 QString TransferStatusText(const t_transfer_progress& p)
 {
-    QString text = QStringLiteral("%1: %2/%3 bytes").arg(p.fileName).arg(p.bytesSent).arg(p.bytesTotal);
+    // Short enough for the status bar of the narrow window: kilobytes, one decimal below 10.
+    const int decimals = p.bytesTotal < 10000 ? 1 : 0;
+    QString text = QStringLiteral("%1 %2/%3 kB")
+                       .arg(p.fileName)
+                       .arg(double(p.bytesSent) / 1000.0, 0, 'f', decimals)
+                       .arg(double(p.bytesTotal) / 1000.0, 0, 'f', decimals);
     if (p.bytesPerSecond > 0) {
         const double left = double(p.bytesTotal - p.bytesSent) / p.bytesPerSecond;
         text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(DurationText(left));
     }
     if (p.updateSecondsLeft >= 0)
-        text += QStringLiteral("  |  whole update: %1 left").arg(DurationText(p.updateSecondsLeft));
+        text += QStringLiteral(" | update: %1 left").arg(DurationText(p.updateSecondsLeft));
     return text;
 }
 

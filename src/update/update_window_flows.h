@@ -42,8 +42,8 @@ struct t_update_folders {
 // A ScanCore file holds at most this many 32-bit words.
 inline constexpr int kScanCoreMaxWords = 4096;
 
-// The status bar's line for a running transfer: file, bytes sent, rate and time remaining, then
-// the time the whole update has left when it was planned.
+// The status bar's line for a running transfer: file, kilobytes sent, rate and time remaining,
+// then the time the whole update has left when it was planned ("| update: 4:10 left").
 QString TransferStatusText(const t_transfer_progress& progress);
 
 class UpdateWindowFlows {

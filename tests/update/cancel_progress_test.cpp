@@ -267,12 +267,14 @@ TEST(Transcript, KeepsEveryLineInAFileNamedByDateAndSerial)
     QFile file(QDir(folder).filePath(files.first()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d Sending Wave file \"waveset0.bin\"...\r$")
-                    .match(QString::fromLatin1(lines[0]))
-                    .hasMatch())
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(" KJ6.5 update, ") && lines[0].endsWith(", board serial not read yet\r"))
         << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith("ERROR: Transfer failed!\r"));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d Sending Wave file \"waveset0.bin\"...\r$")
+                    .match(QString::fromLatin1(lines[1]))
+                    .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("ERROR: Transfer failed!\r"));
     EXPECT_EQ(messages.last(), "Transcript of this update: " + QDir::toNativeSeparators(file.fileName()));
 
     // A folder that cannot be made is said once; the update goes on without a transcript.

@@ -234,7 +234,7 @@ private slots:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const QString line = rig.window->TransferLine();
-            if (line.contains(QLatin1String("bytes")) && !transferLines.contains(line))
+            if (line.contains(QLatin1String(" kB")) && !transferLines.contains(line))
                 transferLines << line;
         });
         watch.start(5);
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!rig.services.UploadRecord.ScriptRunning);
         QVERIFY(!transferLines.isEmpty());
         QVERIFY2(std::any_of(transferLines.begin(), transferLines.end(),
-                             [](const QString& l) { return l.startsWith(QLatin1String("kj6_main.bin: ")) && l.endsWith(QLatin1String(" left")); }),
+                             [](const QString& l) { return l.startsWith(QLatin1String("kj6_main.bin ")) && l.endsWith(QLatin1String(" left")); }),
                  qPrintable(transferLines.join(QLatin1Char('\n'))));
 
         rig.Tick();
@@ -689,7 +689,7 @@ private slots:
         QObject::disconnect(watch);
         // The group's third file is done: its line, and the time the other five take.
         static const QRegularExpression line(QStringLiteral(
-            "^waveset2\\.bin: 16384/16384 bytes, [0-9.]+ kB/s, 0:00 left  \\|  whole update: \\d+:\\d\\d left$"));
+            "^waveset2\\.bin 16/16 kB, [0-9.]+ kB/s, 0:00 left \\| update: \\d+:\\d\\d left$"));
         QVERIFY2(line.match(lineBetweenFiles).hasMatch(), qPrintable(lineBetweenFiles));
         QCOMPARE(messageAfterHint, QString());
         // Idle again: hints show.
