@@ -5,6 +5,7 @@
 #include "cli/cli_command_runs.h"
 #include "cli/cli_update_run.h"
 #include "update/external_tool.h"
+#include "update/module_holdings.h"
 #include "update/script_interpreter.h"
 
 #include <QDir>
@@ -55,14 +56,18 @@ const UploadKind* FindKind(const QString& name)
 
 QString KindNames() { return UploadKindNames().join(QStringLiteral(", ")); }
 
-// What a cancel left behind, after the core's own lines.
+// What a cancel left behind, after the core's own lines: the module's state where the work
+// stopped, in the words of the update window.
 void SayCancelled(Session& s, UpdateRun& run)
 {
-    const t_transfer_report& last = run.Engine().LastTransfer();
-    s.Err() << "kj65: cancelled. ";
-    if (last.cancelled && last.blocksPlanned > 0)
-        s.Err() << last.Describe() << ' ';
-    s.Err() << "Nothing was activated.\n";
+    QStringList holding = run.Services().StoppedHolding();
+    if (holding.isEmpty()) {
+        const t_transfer_report& last = run.Engine().LastTransfer();
+        holding = ModuleHoldings(run.Services().UploadRecord, last.cancelled ? &last : nullptr);
+    }
+    s.Err() << "kj65: cancelled. What the module holds now:\n";
+    for (const QString& line : holding)
+        s.Err() << "kj65: - " << line << '\n';
 }
 
 // The end of an activation or restart: a link that did not come back fails the run.

@@ -1,11 +1,11 @@
 #include "cli/cli_update_run.h"
 
 #include "link/link.h"
+#include "update/update_time.h"
 
 #include <QtGlobal>
 
 #include <atomic>
-#include <cmath>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -55,12 +55,6 @@ void InstallCancelHandlers() {}
 void RestoreHandlers() {}
 #endif
 
-QString Duration(double seconds)
-{
-    const qint64 s = qint64(std::ceil(seconds));
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 // ---- ErrMessageField ----------------------------------------------------------------------------
@@ -80,8 +74,10 @@ QString ProgressLine::Text(const t_transfer_progress& p)
     QString text = QStringLiteral("%1% %2/%3 bytes").arg(p.percent, 3).arg(p.bytesSent).arg(p.bytesTotal);
     if (p.bytesPerSecond > 0) {
         const double left = double(p.bytesTotal - p.bytesSent) / p.bytesPerSecond;
-        text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(Duration(left));
+        text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(DurationText(left));
     }
+    if (p.updateSecondsLeft >= 0)
+        text += QStringLiteral("; whole update %1 left").arg(DurationText(p.updateSecondsLeft));
     return text;
 }
 
@@ -110,6 +106,25 @@ void ProgressLine::Report(const t_transfer_progress& p)
         return;
     lastTenth_ = tenth;
     err_ << Text(p) << '\n';
+    err_.flush();
+}
+
+void ProgressLine::CountDown(const QString& what, int secondsLeft)
+{
+    if (secondsLeft <= 0) {
+        Break();
+        lastCountDown_ = -1;
+        return;
+    }
+    const QString text = CountDownText(what, secondsLeft);
+    if (terminal_) {
+        err_ << '\r' << text << "\x1b[K";
+        drawn_ = true;
+    } else if (lastCountDown_ < 0 || secondsLeft % 10 == 0) {
+        // Off a terminal a line every ten seconds shows that the wait goes on.
+        err_ << text << '\n';
+    }
+    lastCountDown_ = secondsLeft;
     err_.flush();
 }
 
@@ -165,12 +180,15 @@ UpdateRun::UpdateRun(Session& session, bool holdBusy)
     services_.SetMessageField(&field_);
     services_.SetProgress(&progress_);
     services_.SetPrompter(&prompter_);
+    if (holdBusy)
+        transcript_.emplace(services_, UpdateTranscript::DefaultFolder(), session.GetLink().BoardInfo);
     g_services.store(&services_);
     InstallCancelHandlers();
 }
 
 UpdateRun::~UpdateRun()
 {
+    transcript_.reset();
     RestoreHandlers();
     g_services.store(nullptr);
     progress_.Break();

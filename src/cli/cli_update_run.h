@@ -7,6 +7,7 @@
 #include "update/activation.h"
 #include "update/update_ports.h"
 #include "update/update_services.h"
+#include "update/update_transcript.h"
 #include "update/upload_engine.h"
 
 #include <QElapsedTimer>
@@ -29,14 +30,15 @@ private:
     int errorLines_ = 0;
 };
 
-// Percent, rate and time left of the running transfer: redrawn in place on a terminal, else a
-// line at every tenth.
+// Percent, rate and time left of the running transfer and of the whole update, and the restart
+// counted down: redrawn in place on a terminal, else a line at every tenth (every ten seconds).
 class ProgressLine : public TransferProgress {
 public:
     ProgressLine(QTextStream& err, bool terminal) : err_(err), terminal_(terminal) {}
     void SetMaximum(qint64 maximum) override;
     void SetPosition(qint64 position) override;
     void Report(const t_transfer_progress& progress) override;
+    void CountDown(const QString& what, int secondsLeft) override;
     // Ends a line drawn in place, so the next text starts on a line of its own.
     void Break();
 
@@ -47,6 +49,7 @@ private:
     bool terminal_;
     bool drawn_ = false;
     int lastTenth_ = -1;
+    int lastCountDown_ = -1;
 };
 
 // The questions of a script or an activation.
@@ -76,7 +79,8 @@ private:
 class UpdateRun {
 public:
     // holdBusy false: the operation run holds the busy flag itself and refuses to start under
-    // another hold (the backups, the preset mover).
+    // another hold (the backups, the preset mover). Update runs (holdBusy) keep a transcript in
+    // the user's data folder and name it at their end.
     explicit UpdateRun(Session& session, bool holdBusy = true);
     ~UpdateRun();
     UpdateRun(const UpdateRun&) = delete;
@@ -100,6 +104,7 @@ private:
     QString dreamApp_;
     Activation activation_;
     std::optional<BusyScope> busy_;
+    std::optional<UpdateTranscript> transcript_;
 };
 
 }  // namespace kj65::cli

@@ -76,7 +76,7 @@ bool Activation::WaitForReboot(int ms)
         // the module's port names, which need not come back in the same order.
         link_.Midi()->MidiClose();
         services_.AddMessage(QStringLiteral("Closing MIDI port(s)"));
-        PumpDelay(ms);
+        services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         link_.Connect(true);
         PumpDelay(times.settle);
         services_.AddMessage(QStringLiteral("Trying Sync..."));
@@ -89,7 +89,7 @@ bool Activation::WaitForReboot(int ms)
         link_.SendCommand(kSysExModeOn, kSysExModeMs);
         break;
     case LinkKind::FtdiSerial:
-        PumpDelay(ms);
+        services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         break;
     case LinkKind::None:
         break;

@@ -5,6 +5,7 @@
 #include "link/link.h"
 #include "link/reply_parse.h"
 #include "update/activation.h"
+#include "update/module_holdings.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
 
@@ -381,7 +382,7 @@ bool ScriptInterpreter::RunScript(const QString& path)
         for (qsizetype i = 0; i < lines->size(); ++i) {
             const QString& line = lines->at(i);
             services_.Progress().SetPosition(i + 1);
-            if (services_.CancelRequested()) {
+            if (CancelAtBoundary(services_)) {
                 cancelled = true;
                 ok = false;
                 break;

@@ -24,6 +24,10 @@ struct t_transfer_progress {
     double bytesPerSecond = 0;  // 0 until a block has gone out
     QString fileName;           // of the file being sent
     int startBlock = 0;         // its first flash block
+    // The whole update this transfer belongs to, when it was planned: bytes still to send, this
+    // transfer's rest included, and the time they take; -1 without a plan.
+    qint64 updateBytesLeft = -1;
+    double updateSecondsLeft = -1;
 };
 
 // The update window's transfer progress bar, and kj65's progress line.
@@ -36,6 +40,9 @@ public:
     virtual void SetPosition(qint64 /*position*/) {}
     // After every block of a transfer.
     virtual void Report(const t_transfer_progress& /*progress*/) {}
+    // Once a second while the module restarts (what: "Reset/Boot..."), and with 0 seconds at
+    // the end of the wait.
+    virtual void CountDown(const QString& /*what*/, int /*secondsLeft*/) {}
 };
 
 // The update window's read-only board fields and its status bar.

@@ -4,7 +4,9 @@
 #include "link/link.h"
 #include "link/reply_parse.h"
 #include "sim/sample_marker.h"
+#include "update/module_holdings.h"
 #include "update/update_services.h"
+#include "update/update_time.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +145,9 @@ void UploadEngine::ReportBlock(qint64 sent, qint64 total)
     p.bytesPerSecond = ms > 0 ? double(p.bytesSent) * 1000.0 / double(ms) : 0;
     p.fileName = fileName_;
     p.startBlock = report_.startBlock;
+    p.updateBytesLeft = services_.PlannedBytesLeft(p.bytesSent, total);
+    if (p.updateBytesLeft >= 0)
+        p.updateSecondsLeft = UpdateSecondsLeft(p.updateBytesLeft, link_.Kind(), p.bytesPerSecond);
     services_.Progress().Report(p);
 }
 
@@ -158,6 +163,7 @@ qint32 UploadEngine::Finish(qint32 checksum, bool storeFailed)
     }
     services_.AddMessage(QStringLiteral("Last block sent, upload finished."));
     services_.Progress().SetPosition(0);
+    services_.TransferSent(qMin(qint64(report_.blocksSent) * kBlock, buffer_.TransferLength()));
     report_.checksum = checksum;
     return checksum;
 }
@@ -256,7 +262,7 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
             ++block;
             chunk = 0;
             ReportBlock(offset, last + 1);
-            if (offset <= last && services_.CancelRequested()) {
+            if (offset <= last && CancelAtBoundary(services_, &report_)) {
                 report_.cancelled = true;
                 break;
             }
@@ -355,7 +361,7 @@ qint32 UploadEngine::UploadFtdi(const QString& path, int startBlock)
         if (ok)
             ReportBlock(offset, buffer_.TransferLength());
         QCoreApplication::processEvents();
-        if (ok && offset < n && services_.CancelRequested()) {
+        if (ok && offset < n && CancelAtBoundary(services_, &report_)) {
             report_.cancelled = true;
             break;
         }
@@ -555,6 +561,10 @@ bool UploadEngine::UploadGroup(const QString& path, const QString& pattern, int 
                                bool (UploadEngine::*one)(const QString&, int), int indexOffset)
 {
     const QDir folder = QFileInfo(path).absoluteDir();
+    qint64 planned = 0;
+    for (int k = first; k <= last; ++k)
+        planned += UploadBuffer::PaddedSize(QFileInfo(folder.filePath(pattern.arg(k))).size());
+    UpdatePlanScope plan(services_, planned);
     for (int k = first; k <= last; ++k)
         if (!(this->*one)(folder.filePath(pattern.arg(k)), k + indexOffset))
             return false;
