@@ -3,6 +3,7 @@
 #include "link/event_wait.h"
 #include "link/link.h"
 #include "update/module_holdings.h"
+#include "update/script_check.h"
 #include "update/update_services.h"
 #include "update/update_time.h"
 #include "update/update_transcript.h"
@@ -326,6 +327,10 @@ void UpdateWindowFlows::SdUpdate(int tag)
 
 bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow)
 {
+    if (const QString refusal = ScriptRefusal(path); !refusal.isEmpty()) {
+        services_.AddErrorMessage(refusal);
+        return false;
+    }
     ScriptInterpreter script(link_, services_, engine_, activation_, folders_.updates);
     script.SetUseShadow(useShadow);
     return script.RunScript(path);
