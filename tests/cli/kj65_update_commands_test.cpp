@@ -257,9 +257,10 @@ TEST_F(Kj65UpdateCommandTest, DspUpdateRunsTheNamedToolUntilItEnds)
 
 TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
 {
-    const QString script = File("bad.ini", ".FROBNICATE\n");
+    // The firmware file is not in the updates folder.
+    const QString script = File("bad.ini", ".UPDATE FIRMWARE IF > 99.0\n");
     const Kj65Run run = Expect({"--virtual-module", "run-script", script, "--updates", dir_.path()}, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Failed at command FROBNICATE"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Failed at command UPDATE FIRMWARE IF > 99.0"))) << run.err.toStdString();
 }
 
 // A full update as a user runs it: kj65-sim on a pseudo-terminal, the demo files and their
