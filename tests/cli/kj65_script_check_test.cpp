@@ -86,8 +86,10 @@ TEST_F(Kj65ScriptCheckTest, TheScriptsTheProgramsWritePass)
     Expect(link + QStringList{"backup-voices", "-o", Path("voices.ini")}, 0);
     Expect(link + QStringList{"save-ini", "-o", Path("table.ini")}, 0);
     Expect(link + QStringList{"save-ini", "-o", Path("group.ini"), "--group", "1002"}, 0);
-    for (const char* name : {"voices.ini", "table.ini", "group.ini"})
+    for (const char* name : {"voices.ini", "table.ini", "group.ini"}) {
+        ASSERT_TRUE(QFile::exists(Path(name))) << name;
         EXPECT_EQ(ScriptRefusal(Path(name)), QString()) << name;
+    }
     const QDir demo(QStringLiteral(KJ65_BIN_DIR "/demo_updates"));
     const QStringList samples = demo.entryList({QStringLiteral("*.ini")}, QDir::Files);
     EXPECT_EQ(samples.size(), 3);
