@@ -86,10 +86,11 @@ public:
     bool AskCancel(int runningStartBlock);
 
 private:
-    bool ConfigScript(t_device_type type, bool useShadow);
-    bool RunScript(const QString& path, bool useShadow);
+    // preflight false: the caller checked the script's files already.
+    bool ConfigScript(t_device_type type, bool useShadow, bool preflight = true);
+    bool RunScript(const QString& path, bool useShadow, bool preflight = true);
     void ReloadStep();
-    void WriteSummary();
+    void WriteSummary(bool failed);
     QString OpenFile(const t_single_file_item& item);
 
     Link& link_;
