@@ -71,7 +71,7 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         no = sub.add_flag("--no", raw.no)->disable_flag_override();
         yes->excludes(no);
         // One KEY=VALUE per occurrence, so that the script's name after it stays an argument.
-        sub.add_option("--answer", raw.answers)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        sub.add_option("--answer", raw.answers)->allow_extra_args(false);
     }
     if (mask & kOptTool)
         sub.add_option("--tool", raw.tool);
