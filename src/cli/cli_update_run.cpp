@@ -1,6 +1,7 @@
 #include "cli/cli_update_run.h"
 
 #include "link/link.h"
+#include "update/script_interpreter.h"
 #include "update/update_time.h"
 
 #include <QtGlobal>
@@ -155,6 +156,48 @@ t_answer AnswerPrompter::AskYesNo(const QString& text)
     err_ << "kj65: the module's update asks: " << text << "\nkj65: not answered; give --yes or --no\n";
     refused_ = true;
     return t_answer::unanswered;
+}
+
+t_answer AnswerPrompter::Ask(const t_question& question)
+{
+    progress_.Break();
+    const QString key = QLatin1String(question.key);
+    t_answer answer = t_answer::unanswered;
+    QString source;
+    if (byKey_.contains(key)) {
+        answer = byKey_.value(key);
+        source = QStringLiteral("--answer %1=%2").arg(key, QLatin1String(answer == t_answer::yes ? "yes" : "no"));
+    } else if (answer_ != Answer::none) {
+        answer = answer_ == Answer::yes ? t_answer::yes : t_answer::no;
+        source = answer == t_answer::yes ? QStringLiteral("--yes") : QStringLiteral("--no");
+    }
+    if (answer == t_answer::unanswered) {
+        err_ << "kj65: the module's update asks (" << key << "): " << question.text << "\nkj65: not answered; give --answer "
+             << key << "=yes|no, --yes or --no\n";
+        refused_ = true;
+        return answer;
+    }
+    const QString word = answer == t_answer::yes ? QStringLiteral("yes") : QStringLiteral("no");
+    err_ << "kj65: question " << key << ": " << question.text << " -- " << word << " (" << source << ")\n";
+    used_ << QStringLiteral("%1=%2 (%3)").arg(key, word, source);
+    return answer;
+}
+
+bool ParseAnswers(const QStringList& options, QMap<QString, t_answer>& answers, QString& error)
+{
+    QStringList keys;
+    for (const t_question& q : script_question::kAll)
+        keys << QLatin1String(q.key);
+    for (const QString& option : options) {
+        const QString key = option.section(QLatin1Char('='), 0, 0);
+        const QString value = option.section(QLatin1Char('='), 1);
+        if (!keys.contains(key) || (value != QLatin1String("yes") && value != QLatin1String("no"))) {
+            error = QStringLiteral("--answer takes KEY=yes or KEY=no with KEY one of %1: %2").arg(keys.join(QStringLiteral(", ")), option);
+            return false;
+        }
+        answers.insert(key, value == QLatin1String("yes") ? t_answer::yes : t_answer::no);
+    }
+    return true;
 }
 
 void AnswerPrompter::ShowSyncFailureBox(const QString& text)

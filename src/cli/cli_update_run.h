@@ -11,6 +11,7 @@
 #include "update/upload_engine.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 
 #include <optional>
 
@@ -52,12 +53,21 @@ private:
     int lastCountDown_ = -1;
 };
 
-// The questions of a script or an activation.
+// Reads "--answer KEY=yes|no" options: each key one of the script questions' keys. False with
+// the reason when one is not.
+bool ParseAnswers(const QStringList& options, QMap<QString, t_answer>& answers, QString& error);
+
+// The questions of a script or an activation: a question's own --answer first, then --yes or
+// --no; each answer given is written out with the question and kept for the closing list.
 class AnswerPrompter : public UpdatePrompter {
 public:
     AnswerPrompter(Answer answer, QTextStream& err, ProgressLine& progress)
         : answer_(answer), err_(err), progress_(progress) {}
+    void SetAnswers(const QMap<QString, t_answer>& byKey) { byKey_ = byKey; }
     t_answer AskYesNo(const QString& text) override;
+    t_answer Ask(const t_question& question) override;
+    // "load-presets=no (--answer load-presets=no)", one per question answered, in order.
+    const QStringList& Used() const { return used_; }
     void ShowSyncFailureBox(const QString& text) override;
     // kj65 locates nothing: the tool comes from --tool or the settings.
     QString LocateDreamDfu(const QString&, const QString&) override { return {}; }
@@ -67,6 +77,8 @@ public:
 
 private:
     Answer answer_;
+    QMap<QString, t_answer> byKey_;
+    QStringList used_;
     QTextStream& err_;
     ProgressLine& progress_;
     bool refused_ = false;

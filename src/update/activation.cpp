@@ -170,7 +170,9 @@ bool Activation::StartDreamDfu()
             dreamApp_ = chosen;
     }
     if (!IsDreamDfuTool(dreamApp_)) {
-        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!").arg(dreamApp_));
+        // Name where it was looked for; an empty path would leave the user nothing to check.
+        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!")
+                                      .arg(dreamApp_.isEmpty() ? QStringLiteral("DreamDFU.exe (no path set)") : dreamApp_));
         return false;
     }
     services_.AddMessageOnly(QString());

@@ -56,6 +56,12 @@ public:
 
 enum class t_answer { yes, no, unanswered };
 
+// A question of a script step: a short key that names it on kj65's command line, and its text.
+struct t_question {
+    const char* key;
+    const char* text;
+};
+
 // What the user decides during an update. Without anyone to ask (no window, kj65 without --yes
 // or --no) a question stays unanswered and the step that asked it fails.
 class UpdatePrompter {
@@ -63,6 +69,8 @@ public:
     virtual ~UpdatePrompter() = default;
     // A warning box with Yes and No buttons.
     virtual t_answer AskYesNo(const QString& /*text*/) { return t_answer::unanswered; }
+    // A question that has a key; a window asks its text like any other.
+    virtual t_answer Ask(const t_question& question) { return AskYesNo(QString::fromLatin1(question.text)); }
     // The modal error box after a failed sync; returns when the user confirmed it.
     virtual void ShowSyncFailureBox(const QString& /*text*/) {}
     // The open-file dialog in the folder of current; the chosen file, or empty when cancelled.

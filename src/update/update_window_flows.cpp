@@ -325,7 +325,7 @@ void UpdateWindowFlows::SdUpdate(int tag)
 
 // ---- Scripts, full update and finalize ----------------------------------------------------------
 
-bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow)
+bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow, bool preflight)
 {
     if (const QString refusal = ScriptRefusal(path); !refusal.isEmpty()) {
         services_.AddErrorMessage(refusal);
@@ -333,14 +333,15 @@ bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow)
     }
     ScriptInterpreter script(link_, services_, engine_, activation_, folders_.updates);
     script.SetUseShadow(useShadow);
+    script.SetPreflight(preflight);
     return script.RunScript(path);
 }
 
-bool UpdateWindowFlows::ConfigScript(t_device_type type, bool useShadow)
+bool UpdateWindowFlows::ConfigScript(t_device_type type, bool useShadow, bool preflight)
 {
     const QString script = ConfigScriptFor(type);
     if (!script.isEmpty())
-        return RunScript(QDir(folders_.scripts).filePath(script), useShadow);
+        return RunScript(QDir(folders_.scripts).filePath(script), useShadow, preflight);
     WriteLines(services_, {"", "######## CUSTOM SETUP ########", "A custom built organ was detected.",
                            "KJ6.5 Updater cannot check for custom", "settings. System Inits did not change.",
                            "Please use KJ6.5 Editor to review your", "organ setup or run custom config file.",
@@ -354,33 +355,10 @@ bool UpdateWindowFlows::ConfigScript(t_device_type type, bool useShadow)
     return path.isEmpty() || RunScript(path, useShadow);
 }
 
-void UpdateWindowFlows::WriteSummary()
+void UpdateWindowFlows::WriteSummary(bool failed)
 {
-    const t_UploadRecord& r = services_.UploadRecord;
-    const std::pair<bool, const char*> rows[] = {
-        {r.FirmwareUploaded, "Firmware"},
-        {r.EepromUploaded, "EEPROM (Defaults)"},
-        {r.FpgaUploaded, "FPGA (Sound Engine)"},
-        {r.ScanDriverUploaded, "Scan Driver"},
-        {r.WavesetsUploaded, "Wavesets"},
-        {r.TaperingsUploaded, "Taperings"},
-        {r.FirUploaded, "FIR coefficients"},
-        {r.PresetsUploaded, "Presets"},
-        {r.DspUpdated, "DSP (GM Synth, Efx)"},
-        {r.StandardCcUploaded, "Basic CC Sets"},
-        {r.CustomCcUploaded, "Custom CC Sets"},
-    };
-    services_.AddMessage(QStringLiteral("####### UPDATE SUMMARY #######"));
-    bool any = false;
-    for (const auto& [set, text] : rows) {
-        if (set) {
-            services_.AddMessage(QString::fromLatin1(text));
-            any = true;
-        }
-    }
-    if (!any)
-        services_.AddMessage(QStringLiteral("No updates done, device is up to date."));
-    services_.AddMessage(QStringLiteral("##########################"));
+    for (const QString& line : UpdateSummaryLines(services_.UploadRecord, failed))
+        services_.AddMessage(line);
 }
 
 bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
@@ -414,21 +392,39 @@ bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
         t_answer::yes)
         return false;
     link_.SavedBoardInfo = link_.BoardInfo;
-    bool ok = RunScript(QDir(folders_.scripts).filePath(QStringLiteral("update_script.ini")), useShadow) &&
-              ConfigScript(type, useShadow);
+    // Every file of both scripts is checked before the first one is sent; a custom organ's
+    // script is checked when the user has chosen it.
+    const QString updateScript = QDir(folders_.scripts).filePath(QStringLiteral("update_script.ini"));
+    QStringList scripts{updateScript};
+    if (!ConfigScriptFor(type).isEmpty())
+        scripts << QDir(folders_.scripts).filePath(ConfigScriptFor(type));
+    ScriptInterpreter preflight(link_, services_, engine_, activation_, folders_.updates);
+    preflight.SetUseShadow(useShadow);
+    qint64 plannedBytes = 0;
+    if (!preflight.Preflight(scripts, &plannedBytes)) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Update failed!"));
+        services_.ClearUploadRecord();
+        return false;
+    }
+    UpdatePlanScope plan(services_, plannedBytes);
+    // A step that failed where the script went on leaves the configuration still to do.
+    bool ok = RunScript(updateScript, useShadow, false);
+    if (!services_.CancelRequested())
+        ok = ConfigScript(type, useShadow, false) && ok;
     const bool cancelled = services_.CancelRequested();
     link_.LogLine(QString());
     PumpDelay(100);
     ok = activation_.RefreshBoardInfo() && ok;
     if (!ok) {
-        // No summary: it would claim that the module is up to date.
+        // The summary says what was written and what was not; "Update done!" never follows.
+        WriteSummary(true);
         services_.AddErrorMessage(cancelled ? QStringLiteral("ERROR: Update cancelled!")
                                             : QStringLiteral("ERROR: Update failed!"));
         SayWhatTheModuleHolds();
         services_.ClearUploadRecord();
         return false;
     }
-    WriteSummary();
+    WriteSummary(false);
     run.End();
     services_.AddMessageOnly(QString());
     services_.AddMessage(QStringLiteral("Update done!"));

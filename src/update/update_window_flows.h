@@ -87,10 +87,11 @@ public:
     bool RequestCancel();
 
 private:
-    bool ConfigScript(t_device_type type, bool useShadow);
-    bool RunScript(const QString& path, bool useShadow);
+    // preflight false: the caller checked the script's files already.
+    bool ConfigScript(t_device_type type, bool useShadow, bool preflight = true);
+    bool RunScript(const QString& path, bool useShadow, bool preflight = true);
     void ReloadStep();
-    void WriteSummary();
+    void WriteSummary(bool failed);
     // After work a cancel stopped: what the module holds now.
     void SayWhatTheModuleHolds();
     QString OpenFile(const t_single_file_item& item);

@@ -274,10 +274,14 @@ private slots:
         QTest::addColumn<bool>("withScripts");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("asked");  // whether the cable question came
-        QTest::newRow("silent module") << ModuleFault::silence << true << "ERROR: Sync failed!" << false;
+        QTest::addColumn<QStringList>("summary");  // empty: none is written
+        QTest::newRow("silent module") << ModuleFault::silence << true << "ERROR: Sync failed!" << false << QStringList();
+        // The pre-flight gets no answer to whether the module may take the sample files.
         QTest::newRow("silent after the board read")
-            << ModuleFault::silent_after_connect << true << "ERROR: Update failed!" << true;
-        QTest::newRow("scripts missing") << ModuleFault::none << false << "ERROR: Update failed!" << true;
+            << ModuleFault::silent_after_connect << true << "ERROR: Pre-flight check failed, nothing sent." << true
+            << QStringList();
+        QTest::newRow("scripts missing") << ModuleFault::none << false << "ERROR: Update failed!" << true
+                                         << QStringList{"No update step completed."};
     }
     void fullUpdateThatCannotRunReportsTheFailureAndNoSummary()
     {
@@ -285,6 +289,7 @@ private slots:
         QFETCH(bool, withScripts);
         QFETCH(QString, failure);
         QFETCH(bool, asked);
+        QFETCH(QStringList, summary);
         Rig rig;
         rig.Connect();
         if (!withScripts)
@@ -294,7 +299,7 @@ private slots:
         QVERIFY2(rig.messages.contains(failure), qPrintable(rig.Text()));
         QVERIFY2(!rig.messages.contains(QStringLiteral("Update done!")), qPrintable(rig.Text()));
         QVERIFY(!rig.messages.contains(QStringLiteral("No updates done, device is up to date.")));
-        QVERIFY(SummaryOf(rig.messages).isEmpty());
+        QCOMPARE(SummaryOf(rig.messages), summary);
         QCOMPARE(!rig.prompter.asked.isEmpty(), asked);
         QVERIFY(!rig.services.IsBusy());
         QVERIFY(!rig.services.UploadRecord.ScriptRunning);
