@@ -208,4 +208,13 @@ QString ScriptRefusal(const QString& path)
     return head + QStringLiteral("line %1: %2: \"%3\"").arg(problem->line).arg(problem->why, problem->text);
 }
 
+QString ScriptRefusal(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (QString refusal = ScriptRefusal(path); !refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
 }  // namespace kj65

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,5 +32,7 @@ std::optional<t_script_problem> CheckScript(const QByteArray& bytes);
 // The message that refuses the script file at path, naming its first offending line; empty
 // when the file may run or is not there (the runner reports a missing script itself).
 QString ScriptRefusal(const QString& path);
+// The first refusal among the scripts of one update; empty when all may run.
+QString ScriptRefusal(const QStringList& paths);
 
 }  // namespace kj65

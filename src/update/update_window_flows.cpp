@@ -401,7 +401,10 @@ bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
     ScriptInterpreter preflight(link_, services_, engine_, activation_, folders_.updates);
     preflight.SetUseShadow(useShadow);
     qint64 plannedBytes = 0;
-    if (!preflight.Preflight(scripts, &plannedBytes)) {
+    const QString refusal = ScriptRefusal(scripts);
+    if (!refusal.isEmpty())
+        services_.AddErrorMessage(refusal);
+    if (!refusal.isEmpty() || !preflight.Preflight(scripts, &plannedBytes)) {
         services_.AddErrorMessage(QStringLiteral("ERROR: Update failed!"));
         services_.ClearUploadRecord();
         return false;

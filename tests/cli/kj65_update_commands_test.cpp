@@ -257,10 +257,12 @@ TEST_F(Kj65UpdateCommandTest, DspUpdateRunsTheNamedToolUntilItEnds)
 
 TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
 {
-    // The firmware file is not in the updates folder.
-    const QString script = File("bad.ini", ".UPDATE FIRMWARE IF > 99.0\n");
+    const QString script = File("bad.ini", ".FROBNICATE\n");
     const Kj65Run run = Expect({"--virtual-module", "run-script", script, "--updates", dir_.path()}, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Failed at command UPDATE FIRMWARE IF > 99.0"))) << run.err.toStdString();
+    // Refused by the script check before anything is sent.
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "ERROR: Script \"bad.ini\" refused, nothing sent: line 1: an unknown script command: \".FROBNICATE\"")))
+        << run.err.toStdString();
 }
 
 // A full update as a user runs it: kj65-sim on a pseudo-terminal, the demo files and their

@@ -189,24 +189,33 @@ TEST(ScriptCheckInTheUpdateWindow, ExecuteIniRefusesEachBadFileAndSendsNothing)
     }
 }
 
-TEST(ScriptCheckInTheUpdateWindow, ABadUpdateScriptStopsTheFullUpdateBeforeAnyUpload)
+// A full update checks both of its scripts before it sends anything: a bad configuration script
+// stops it before the update script's uploads too.
+TEST(ScriptCheckInTheUpdateWindow, ABadScriptStopsTheFullUpdateBeforeAnyUpload)
 {
-    WindowRig rig;
-    ASSERT_TRUE(rig.link.IsConnected());
-    QFile script(QDir(rig.dir.path()).filePath(QStringLiteral("update_script.ini")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(".BOARDINFO\r\n.UPDATE FIRMWARE IF > 9.99\r\n\x1b]0;owned\x07\r\n.ACTIVATE\r\n");
-    script.close();
-    rig.module.Trace().Clear();
-    EXPECT_FALSE(rig.flows.FullUpdate(t_device_type::plexi_expander, false));
-    EXPECT_TRUE(rig.Text().contains(QLatin1String(
-        "ERROR: Script \"update_script.ini\" refused, nothing sent: line 3: a control character: \"\\x1b]0;owned\\x07\"")))
-        << rig.Text().toStdString();
-    EXPECT_TRUE(rig.Text().contains(QLatin1String("ERROR: Update failed!"))) << rig.Text().toStdString();
-    // The board was read around the script; nothing was set, announced or stored.
-    EXPECT_TRUE(rig.module.Trace().Sets().isEmpty()) << rig.module.Trace().Sets().join(' ').toStdString();
-    for (const QByteArray& line : rig.module.Trace().Lines())
-        EXPECT_FALSE(line.startsWith("RCB") || line.startsWith("WFB") || line.startsWith("WEN")) << line.toStdString();
+    for (const char* bad : {"update_script.ini", "config_plexi_expander.ini"}) {
+        SCOPED_TRACE(bad);
+        WindowRig rig;
+        ASSERT_TRUE(rig.link.IsConnected());
+        QString error;
+        ASSERT_TRUE(sample_files::WriteSampleFiles(rig.dir.path(), &error)) << error.toStdString();
+        QFile script(QDir(rig.dir.path()).filePath(QLatin1String(bad)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(".BOARDINFO\r\n.UPDATE FIRMWARE IF > 9.99\r\n\x1b]0;owned\x07\r\n.ACTIVATE\r\n");
+        script.close();
+        rig.module.Trace().Clear();
+        EXPECT_FALSE(rig.flows.FullUpdate(t_device_type::plexi_expander, false));
+        EXPECT_TRUE(rig.Text().contains(
+            QStringLiteral("ERROR: Script \"%1\" refused, nothing sent: line 3: a control character: \"\\x1b]0;owned\\x07\"")
+                .arg(QLatin1String(bad))))
+            << rig.Text().toStdString();
+        EXPECT_TRUE(rig.Text().contains(QLatin1String("ERROR: Update failed!"))) << rig.Text().toStdString();
+        EXPECT_FALSE(rig.Text().contains(QLatin1String("Running script"))) << rig.Text().toStdString();
+        // The board was read before the scripts; nothing was set, announced or stored.
+        EXPECT_TRUE(rig.module.Trace().Sets().isEmpty()) << rig.module.Trace().Sets().join(' ').toStdString();
+        for (const QByteArray& line : rig.module.Trace().Lines())
+            EXPECT_FALSE(line.startsWith("RCB") || line.startsWith("WFB") || line.startsWith("WEN")) << line.toStdString();
+    }
 }
 
 }  // namespace
