@@ -60,6 +60,8 @@ private:
     // Reads one voice's lines into lines; false with the reason in why.
     bool ReadVoice(int manual, int voice, QStringList& lines, QString& why);
     void Log(const QString& line);
+    // A file a restore will not send: the message line and the error box.
+    void Refuse(const QString& message);
 
     Link& link_;
     UpdateServices& services_;

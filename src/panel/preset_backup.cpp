@@ -70,7 +70,7 @@ bool PanelBackups::AcceptPresetFile(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const t_preset_block_file file = ReadPresetBlockFile(path, 1);
     if (!file.ok) {
-        services_.AddErrorMessage(QStringLiteral("ERROR: \"%1\" is not a preset backup: it %2 - nothing sent!").arg(name, file.problem));
+        Refuse(QStringLiteral("ERROR: \"%1\" is not a preset backup: it %2 - nothing sent!").arg(name, file.problem));
         return false;
     }
     // Block k goes to preset k: a restore always overwrites preset 0, the start-up preset.

@@ -125,8 +125,7 @@ bool PanelBackups::AcceptVoiceScript(const QString& path)
 {
     const t_voice_script_check check = CheckVoiceScript(path);
     if (!check.ok)
-        services_.AddErrorMessage(QStringLiteral("ERROR: \"%1\" is not a voice backup: %2 - nothing sent!")
-                                      .arg(QFileInfo(path).fileName(), check.problem));
+        Refuse(QStringLiteral("ERROR: \"%1\" is not a voice backup: %2 - nothing sent!").arg(QFileInfo(path).fileName(), check.problem));
     return check.ok;
 }
 

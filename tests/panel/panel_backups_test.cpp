@@ -309,7 +309,9 @@ TEST_P(PanelBackupsTest, RestorePresetsRefusesEveryFileThatIsNotAPresetBackup)
     for (const HostileCase& c : cases) {
         rig.messages.clear();
         ports.questions.clear();
+        ports.errors.clear();
         EXPECT_FALSE(backups.RestorePresets(c.path)) << c.name.toStdString();
+        EXPECT_EQ(ports.errors.size(), 1) << c.name.toStdString();  // the error box, as the message line
         const QString said = rig.messages.join(QLatin1Char('\n'));
         EXPECT_TRUE(said.contains(QStringLiteral("is not a preset backup")) && said.contains(QStringLiteral("nothing sent")))
             << c.name.toStdString() << ": " << said.toStdString();
@@ -378,7 +380,9 @@ TEST_P(PanelBackupsTest, RestoreVoicesRefusesEveryFileThatIsNotAVoiceBackup)
     rig.module.Trace().Clear();
     for (const HostileCase& c : cases) {
         rig.messages.clear();
+        ports.errors.clear();
         EXPECT_FALSE(backups.RestoreVoices(c.path)) << c.name.toStdString();
+        EXPECT_EQ(ports.errors.size(), 1) << c.name.toStdString();
         const QString said = rig.messages.join(QLatin1Char('\n'));
         EXPECT_TRUE(said.contains(QStringLiteral("is not a voice backup")) && said.contains(QStringLiteral("nothing sent")))
             << c.name.toStdString() << ": " << said.toStdString();
