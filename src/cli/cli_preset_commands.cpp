@@ -66,7 +66,7 @@ bool LoadPresetFile(Session& s, PresetList& list, const QString& path, const cha
 {
     const t_file_result r = LoadListFile(list, path);
     if (!r.ok)
-        s.Err() << "kj65: " << r.message.mid(r.message.indexOf(QLatin1String(": ")) + 2) << consequence << '\n';
+        s.Err() << "kj65: " << r.Problem() << consequence << '\n';
     return r.ok;
 }
 

@@ -10,6 +10,8 @@ namespace kj65 {
 struct t_file_result {
     bool ok = false;
     QString message;  // a log line saying what was read or written, or why not
+    // The message of a failure without its log prefix ("### ERROR: "), for a box or a terminal.
+    QString Problem() const { return message.mid(message.indexOf(QLatin1String(": ")) + 2); }
 };
 
 // Blocks 0..B - 1 of the file become records 0..B - 1, blocks 1.. the entries. A file that is not a

@@ -31,6 +31,8 @@ public:
     bool ok = true;
     std::optional<QString> path;
     QStringList questions;
+    QStringList errors;
+    void ShowError(const QString& text) override { errors << text; }
     bool Confirm(const QString& q) override
     {
         questions << q;
@@ -315,6 +317,11 @@ TEST_F(PresetListsTest, LoadFileRefusesEveryFileThatIsNotAPresetBackup)
         EXPECT_EQ(mover.List(1).Record(1), record) << c.name.toStdString();
         EXPECT_EQ(mover.FilePath, Path("before.dat")) << c.name.toStdString();
     }
+    // Through the button the reason is shown in a box too.
+    answers.path = cases.back().path;
+    EXPECT_FALSE(mover.BtnLoadFileDataClick());
+    EXPECT_EQ(answers.errors, QStringList{QStringLiteral("Preset file %1 holds no preset: every block is erased (0xFF); not loaded")
+                                              .arg(cases.back().path)});
 
     // The sample presets made for the virtual module (their marker in the last filler) load.
     for (const sample_files::SampleFile& f : sample_files::MakeSampleFiles()) {
