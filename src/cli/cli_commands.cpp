@@ -278,7 +278,7 @@ const Command kCommands[] = {
      true, false, RunBackupPresets},
     {"restore-voices", "FILE", "run a voice script made by backup-voices", 1, 1, 0, false, false, RunRestoreVoices,
      kRestoreVoicesDetails},
-    {"restore-presets", "FILE --yes", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1,
+    {"restore-presets", "FILE [--yes]", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1,
      kOptAnswer, false, false, RunRestorePresets, kRestorePresetsDetails},
     {"presets-list", "FILE", "list the entries of a preset block file (no module needed)", 1, 1, 0, false, true,
      RunPresetsList},
