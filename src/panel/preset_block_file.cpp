@@ -1,5 +1,6 @@
 #include "panel/preset_block_file.h"
 
+#include "common/text_file.h"
 #include "panel/preset_record.h"
 #include "sim/sample_marker.h"
 
@@ -79,11 +80,10 @@ QString EscapedName(const QString& name)
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u == u'\\')
+        if (c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
-        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (IsControlCharacter(c))
+            out += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
         else
             out += c;
     }
