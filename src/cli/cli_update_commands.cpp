@@ -6,6 +6,7 @@
 #include "cli/cli_update_run.h"
 #include "update/external_tool.h"
 #include "update/module_holdings.h"
+#include "update/script_check.h"
 #include "update/script_interpreter.h"
 
 #include <QDir>
@@ -210,6 +211,10 @@ int RunRunScript(Session& s, const QStringList& args)
         return UsageError(s, error);
     if (!QFileInfo(script).isFile()) {
         s.Err() << "kj65: no script " << script << '\n';
+        return kLinkFailed;
+    }
+    if (const QString refusal = ScriptRefusal(script); !refusal.isEmpty()) {
+        s.Err() << refusal << '\n';
         return kLinkFailed;
     }
     // The virtual module takes its update files from the demo folder, never from the real ones.

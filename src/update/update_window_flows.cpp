@@ -3,6 +3,7 @@
 #include "link/event_wait.h"
 #include "link/link.h"
 #include "update/module_holdings.h"
+#include "update/script_check.h"
 #include "update/update_services.h"
 #include "update/update_time.h"
 #include "update/update_transcript.h"
@@ -326,6 +327,10 @@ void UpdateWindowFlows::SdUpdate(int tag)
 
 bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow, bool preflight)
 {
+    if (const QString refusal = ScriptRefusal(path); !refusal.isEmpty()) {
+        services_.AddErrorMessage(refusal);
+        return false;
+    }
     ScriptInterpreter script(link_, services_, engine_, activation_, folders_.updates);
     script.SetUseShadow(useShadow);
     script.SetPreflight(preflight);
@@ -396,7 +401,10 @@ bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
     ScriptInterpreter preflight(link_, services_, engine_, activation_, folders_.updates);
     preflight.SetUseShadow(useShadow);
     qint64 plannedBytes = 0;
-    if (!preflight.Preflight(scripts, &plannedBytes)) {
+    const QString refusal = ScriptRefusal(scripts);
+    if (!refusal.isEmpty())
+        services_.AddErrorMessage(refusal);
+    if (!refusal.isEmpty() || !preflight.Preflight(scripts, &plannedBytes)) {
         services_.AddErrorMessage(QStringLiteral("ERROR: Update failed!"));
         services_.ClearUploadRecord();
         return false;

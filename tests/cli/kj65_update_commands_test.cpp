@@ -259,7 +259,10 @@ TEST_F(Kj65UpdateCommandTest, AFailingScriptCommandFailsTheRun)
 {
     const QString script = File("bad.ini", ".FROBNICATE\n");
     const Kj65Run run = Expect({"--virtual-module", "run-script", script, "--updates", dir_.path()}, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Failed at command FROBNICATE"))) << run.err.toStdString();
+    // Refused by the script check before anything is sent.
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "ERROR: Script \"bad.ini\" refused, nothing sent: line 1: an unknown script command: \".FROBNICATE\"")))
+        << run.err.toStdString();
 }
 
 // A full update as a user runs it: kj65-sim on a pseudo-terminal, the demo files and their
