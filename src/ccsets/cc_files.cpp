@@ -22,7 +22,7 @@ QString ControlCharacter(const QString& line)
 {
     for (const QChar c : line) {
         if (c != QLatin1Char('\t') && IsControlCharacter(c))
-            return QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            return EscapedCharacter(c);
     }
     return {};
 }

@@ -100,6 +100,22 @@ bool IsControlCharacter(QChar c)
     return u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || u == QChar::ReplacementCharacter;
 }
 
+QString EscapedCharacter(QChar c)
+{
+    return QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+}
+
+QString PrintableText(const QString& text, qsizetype maxChars)
+{
+    const bool cut = maxChars >= 0 && text.size() > maxChars;
+    QString out;
+    for (const QChar c : cut ? text.left(maxChars) : text)
+        out += IsControlCharacter(c) ? EscapedCharacter(c) : QString(c);
+    if (cut)
+        out += QStringLiteral("...");
+    return out;
+}
+
 std::optional<QStringList> ReadTextLines(const QString& path)
 {
     QFile file(path);

@@ -27,6 +27,11 @@ bool FitsCodePage(const QString& text);
 // True for a character no text of the module's files holds: a control character (C0, DEL, C1)
 // or U+FFFD, which stands for bytes that are no character of the file's encoding.
 bool IsControlCharacter(QChar c);
+// A control character as a message or a terminal shows it: "\x1b".
+QString EscapedCharacter(QChar c);
+// The text as a message or a terminal shows it: each control character escaped, and when
+// maxChars >= 0 the text cut after that many characters, "..." marking the cut.
+QString PrintableText(const QString& text, qsizetype maxChars = -1);
 // Writes the lines with CR LF to a temporary name and renames it into place.
 bool WriteTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 

@@ -214,19 +214,7 @@ private:
 
 }  // namespace
 
-QString PrintableCell(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.left(kShownChars)) {
-        if (IsControlCharacter(c))
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    if (text.size() > kShownChars)
-        out += QStringLiteral("...");
-    return out;
-}
+QString PrintableCell(const QString& text) { return PrintableText(text, kShownChars); }
 
 namespace {
 

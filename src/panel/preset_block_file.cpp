@@ -83,7 +83,7 @@ QString EscapedName(const QString& name)
         if (c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
         else if (IsControlCharacter(c))
-            out += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+            out += EscapedCharacter(c);
         else
             out += c;
     }

@@ -22,21 +22,6 @@ constexpr qint64 kMaxParam = 9999;
 
 using Problem = std::optional<QString>;
 
-// The line as a message shows it: control characters as "\x1b", long lines cut.
-QString Shown(const QString& line)
-{
-    QString out;
-    for (const QChar c : line.left(kShownChars)) {
-        if (IsControlCharacter(c))
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    if (line.size() > kShownChars)
-        out += QStringLiteral("...");
-    return out;
-}
-
 // The lines as the runner reads them: a byte-order mark honoured, CR LF, LF or CR ending a line.
 QStringList Lines(const QByteArray& bytes)
 {
@@ -183,7 +168,7 @@ std::optional<t_script_problem> CheckScript(const QByteArray& bytes)
         return t_script_problem{0, {}, QStringLiteral("the file is empty")};
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (Problem why = LineProblem(lines[i]))
-            return t_script_problem{int(i) + 1, Shown(lines[i]), *why};
+            return t_script_problem{int(i) + 1, PrintableText(lines[i], kShownChars), *why};
     }
     return {};
 }

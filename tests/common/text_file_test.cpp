@@ -95,5 +95,23 @@ TEST(TextFile, AFailedWriteLeavesNoFile)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(TextFile, PrintableTextEscapesControlCharactersAndCutsLongText)
+{
+    struct Case {
+        QString text;
+        qsizetype maxChars;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain \u00e4"), -1, QStringLiteral("plain \u00e4")},
+        {QStringLiteral("\x1b[31mred\ttab\x7f"), -1, QStringLiteral("\\x1b[31mred\\x09tab\\x7f")},
+        {QString(QChar(0x85)) + QChar::ReplacementCharacter, -1, QStringLiteral("\\x85\\xfffd")},
+        {QStringLiteral("abcdef"), 3, QStringLiteral("abc...")},
+        {QStringLiteral("abc"), 3, QStringLiteral("abc")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintableText(c.text, c.maxChars), c.shown) << c.text.toStdString();
+}
+
 }  // namespace
 }  // namespace kj65

@@ -114,8 +114,9 @@ TEST(ScriptCheck, StatementsOfTheRunnerPassAndNothingElse)
         const QByteArray script = QByteArray("WEN=1\r\n") + c.line + "\r\nWEN=0\r\n";
         const std::optional<t_script_problem> problem = CheckScript(script);
         EXPECT_EQ(!problem, c.passes) << (problem ? problem->why.toStdString() : "passed");
-        if (problem)
+        if (problem) {
             EXPECT_EQ(problem->line, 2);
+        }
     }
 }
 
