@@ -8,10 +8,9 @@
 
 #include <QObject>
 
-#include <memory>
+#include <rtmidi/RtMidi.h>
 
-class RtMidiIn;
-class RtMidiOut;
+#include <memory>
 
 namespace kj65 {
 
@@ -28,18 +27,25 @@ public:
 
     // Opens both ports; false with ErrorText() when no MIDI system could start.
     bool Open();
+    // On: when the module restarts both ports are closed, so that they vanish from the MIDI
+    // system, and opened again under the same names once it has booted, as the ports of a
+    // module on USB re-enumerate.
+    void SetReenumerateOnRestart(bool on);
     QString ErrorText() const { return error_; }
     // "JACK", "ALSA", ...
     QString SystemName() const { return system_; }
 
 private:
     static void Received(double, std::vector<unsigned char>* message, void* self);
+    bool OpenPorts();
+    void ClosePorts();
 
     SysExModule& module_;
     std::unique_ptr<RtMidiIn> in_;
     std::unique_ptr<RtMidiOut> out_;
     QString error_;
     QString system_;
+    RtMidi::Api api_ = RtMidi::UNSPECIFIED;
 };
 
 }  // namespace kj65
