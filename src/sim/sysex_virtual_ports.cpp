@@ -16,6 +16,10 @@ std::string PortName(const char* name)
     const QByteArray tag = qgetenv(SysExVirtualPorts::kTagVariable);
     return tag.isEmpty() ? std::string(name) : std::string(name) + ' ' + tag.toStdString();
 }
+
+// The client carries the tag too: JACK numbers clients of the same name in the order they come,
+// so a module whose ports re-enumerate would otherwise come back under another module's number.
+std::string ClientName() { return PortName(SysExVirtualPorts::kClientName); }
 }  // namespace
 
 SysExVirtualPorts::SysExVirtualPorts(SysExModule& module, QObject* parent) : QObject(parent), module_(module) {}
@@ -41,12 +45,12 @@ bool SysExVirtualPorts::Open()
 bool SysExVirtualPorts::OpenPorts()
 {
     try {
-        in_ = std::make_unique<RtMidiIn>(api_, kClientName);
+        in_ = std::make_unique<RtMidiIn>(api_, ClientName());
         in_->setErrorCallback(&Silence);
         in_->ignoreTypes(false, true, true);
         in_->setCallback(&SysExVirtualPorts::Received, this);
         in_->openVirtualPort(PortName(kInputName));
-        out_ = std::make_unique<RtMidiOut>(api_, kClientName);
+        out_ = std::make_unique<RtMidiOut>(api_, ClientName());
         out_->setErrorCallback(&Silence);
         out_->openVirtualPort(PortName(kOutputName));
     } catch (const RtMidiError& e) {

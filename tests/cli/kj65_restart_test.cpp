@@ -62,6 +62,7 @@ protected:
         env_ = JackEnvironment();
         return {QStringLiteral("--midi"), own};
     }
+    void RefusedActivationFails(bool midi);
     Kj65Run Run(const QStringList& args)
     {
         Kj65Run run = RunKj65(args, env_);
@@ -77,38 +78,40 @@ protected:
 
 JackServer* Kj65RestartTest::jack_ = nullptr;
 
-TEST_F(Kj65RestartTest, ARefusedActivationFailsUploadAndScriptOverBothLinks)
+// Over the pseudo-terminal, or over JACK (tests that cross JACK carry "Jack" in their names).
+void Kj65RestartTest::RefusedActivationFails(bool midi)
 {
     const QString eeprom = dir_.filePath(QStringLiteral("eeprom.bin"));
     ASSERT_TRUE(WriteFile(eeprom, QByteArray(4096, 'e')));
     const QString script = dir_.filePath(QStringLiteral("activate.ini"));
     ASSERT_TRUE(WriteFile(script, ".UPDATE EEPROM IF > 9.99\n.ACTIVATE\n"));
-    for (bool midi : {false, true}) {
-        SCOPED_TRACE(midi ? "midi" : "serial");
-        SimProcess sim;
-        const QStringList link = StartSim(sim, midi, {"--boot-ms", "0", "--fault", "refuse-activation"});
-        if (!skipped_.isEmpty())
-            GTEST_SKIP() << skipped_.toStdString();
-        ASSERT_FALSE(link.isEmpty());
+    SimProcess sim;
+    const QStringList link = StartSim(sim, midi, {"--boot-ms", "0", "--fault", "refuse-activation"});
+    if (!skipped_.isEmpty())
+        GTEST_SKIP() << skipped_.toStdString();
+    ASSERT_FALSE(link.isEmpty());
 
-        const QStringList upload = link + QStringList{"upload", "eeprom", eeprom, "--activate"};
-        Kj65Run run = Run(upload);
-        EXPECT_EQ(run.exitCode, 1) << Describe(upload, run);
-        EXPECT_TRUE(run.out.isEmpty()) << Describe(upload, run);  // no checksum: nothing to build on
-        EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR: KJ6 responded 8501="))) << Describe(upload, run);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR: Update failed!"))) << Describe(upload, run);
+    const QStringList upload = link + QStringList{"upload", "eeprom", eeprom, "--activate"};
+    Kj65Run run = Run(upload);
+    EXPECT_EQ(run.exitCode, 1) << Describe(upload, run);
+    EXPECT_TRUE(run.out.isEmpty()) << Describe(upload, run);  // no checksum: nothing to build on
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR: KJ6 responded 8501="))) << Describe(upload, run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR: Update failed!"))) << Describe(upload, run);
 
-        const QStringList scripted = link + QStringList{"run-script", script, "--updates", dir_.path()};
-        run = Run(scripted);
-        EXPECT_EQ(run.exitCode, 1) << Describe(scripted, run);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR: KJ6 responded 8501="))) << Describe(scripted, run);
-        EXPECT_FALSE(run.err.contains(QStringLiteral("Update done!"))) << Describe(scripted, run);
-    }
+    const QStringList scripted = link + QStringList{"run-script", script, "--updates", dir_.path()};
+    run = Run(scripted);
+    EXPECT_EQ(run.exitCode, 1) << Describe(scripted, run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ERROR: KJ6 responded 8501="))) << Describe(scripted, run);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Update done!"))) << Describe(scripted, run);
 }
+
+TEST_F(Kj65RestartTest, ARefusedActivationFailsUploadAndScriptOverSerial) { RefusedActivationFails(false); }
+
+TEST_F(Kj65RestartTest, ARefusedActivationFailsUploadAndScriptOverJack) { RefusedActivationFails(true); }
 
 // Two modules on JACK, both with "KJ6" in their port names: the restart of the one named on the
 // command line ends with its own board summary, whether or not its ports re-enumerate.
-TEST_F(Kj65RestartTest, RebootOverMidiComesBackToTheModuleItWasToldToUse)
+TEST_F(Kj65RestartTest, RebootOverJackComesBackToTheModuleItWasToldToUse)
 {
     const QString first = StateFile(dir_, QStringLiteral("First Organist"));
     const QString second = StateFile(dir_, QStringLiteral("Second Organist"));

@@ -88,7 +88,9 @@ int main(int argc, char** argv)
                                          QStringLiteral("file"));
     const QCommandLineOption reenumerate(QStringLiteral("reenumerate"),
                                          QStringLiteral("While the module restarts its MIDI ports vanish; they come back "
-                                                        "under the same names once it has booted, as on USB."));
+                                                        "once it has booted, as on USB (under the same names on JACK "
+                                                        "when %1 is set).")
+                                             .arg(QLatin1String(SysExVirtualPorts::kTagVariable)));
     parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi, bootMs, firmware, noShadow, dumpFlash, organScript,
                        reenumerate});
     parser.process(app);
