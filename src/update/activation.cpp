@@ -105,7 +105,7 @@ bool Activation::WaitForReboot(int ms)
         const int serialBefore = link_.ModuleSerial();
         link_.CloseMidiPorts();
         services_.AddMessage(QStringLiteral("Closing MIDI port(s)"));
-        PumpDelay(ms);
+        services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         switch (ReconnectSameModule(serialBefore, times.settle)) {
         case t_reconnect::same_module:
             link_.SendCommand(kSysExModeOn, kSysExModeMs);
@@ -122,7 +122,7 @@ bool Activation::WaitForReboot(int ms)
         break;
     }
     case LinkKind::FtdiSerial:
-        PumpDelay(ms);
+        services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         break;
     case LinkKind::None:
         break;
@@ -232,7 +232,9 @@ bool Activation::StartDreamDfu()
             dreamApp_ = chosen;
     }
     if (!IsDreamDfuTool(dreamApp_)) {
-        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!").arg(dreamApp_));
+        // Name where it was looked for; an empty path would leave the user nothing to check.
+        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!")
+                                      .arg(dreamApp_.isEmpty() ? QStringLiteral("DreamDFU.exe (no path set)") : dreamApp_));
         return false;
     }
     services_.AddMessageOnly(QString());

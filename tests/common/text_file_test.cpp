@@ -75,8 +75,9 @@ TEST(TextFile, CharactersTheCodePageLacksBecomeQuestionMarks)
     for (int b = 0; b < 256; ++b) {
         const QByteArray byte(1, char(b));
         const QString text = DecodeCodePage(byte);
-        if (text != QString(QChar::ReplacementCharacter))
+        if (text != QString(QChar::ReplacementCharacter)) {
             EXPECT_EQ(EncodeText(text), byte) << b;
+        }
     }
 }
 

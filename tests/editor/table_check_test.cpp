@@ -184,8 +184,9 @@ TEST(DescriptionCheck, NoHostileOrBrokenFilePasses)
         EXPECT_TRUE(!checked.error.isEmpty() || !checked.problems.isEmpty()) << f.name.toStdString();
         for (const QString& p : checked.problems)
             EXPECT_TRUE(p.startsWith("Line ")) << f.name.toStdString() << ": " << p.toStdString();
-        if (f.name == "huge")
+        if (f.name == "huge") {
             EXPECT_TRUE(checked.error.contains("at most 1048576")) << checked.error.toStdString();
+        }
     }
 }
 
