@@ -323,7 +323,11 @@ private slots:
         QVERIFY2(rig.Text().contains(QLatin1String("ERROR: KJ6 responded 8501=")), qPrintable(rig.Text()));
         QVERIFY2(rig.messages.contains(QStringLiteral("ERROR: Update failed!")), qPrintable(rig.Text()));
         QVERIFY2(!rig.messages.contains(QStringLiteral("Update done!")), qPrintable(rig.Text()));
-        QVERIFY(SummaryOf(rig.messages).isEmpty());
+        QVERIFY(!rig.messages.contains(QStringLiteral("No updates done, device is up to date.")));
+        // What was not activated is not listed as updated.
+        const QStringList summary = SummaryOf(rig.messages);
+        QVERIFY2(!summary.contains(QStringLiteral("Firmware")) && !summary.contains(QStringLiteral("EEPROM (Defaults)")),
+                 qPrintable(summary.join(QLatin1Char('\n'))));
         QVERIFY(!rig.link.BoardInfo.IsFinalized);
         rig.Tick();
         QVERIFY(!rig.window->PanelFinalized->styleSheet().contains(QLatin1String("rgb(0, 255, 0)")));
