@@ -235,12 +235,23 @@ const char* const kRunScriptDetails =
     "listed.\n";
 
 const char* const kBackupVoicesDetails =
-    "The voice script restores the voices when run: kj65 run-script FILE. Every manual is left on\n"
+    "The voice script restores the voices with kj65 restore-voices FILE. Every manual is left on\n"
     "voice 0.\n";
+
+const char* const kRestoreVoicesDetails =
+    "Only a voice backup is run: each voice's select line, its drawbar values and its store line.\n"
+    "Any other line (an update command, another parameter) refuses the file, naming the line, with\n"
+    "nothing sent.\n";
+
+const char* const kRestorePresetsDetails =
+    "The file must be whole 4096-byte blocks, each a preset record and the filler a backup writes;\n"
+    "anything else is refused with nothing sent. The presets are listed first (row and name); as\n"
+    "block 0 is preset 0, the start-up preset, nothing is written without --yes.\n";
 
 const char* const kPresetsApplyDetails =
     "Entries 1.. of the file, as the preset mover's \"Apply to KJ6.5\" stores them: each sent as the\n"
-    "temporary preset, then stored as the preset of its row; preset 0 is never written.\n";
+    "temporary preset, then stored as the preset of its row; preset 0 is never written. One line per\n"
+    "entry says whether it was stored, failed or skipped, a last line the totals.\n";
 
 const Command kCommands[] = {
     {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, 0, false, false, RunPorts},
@@ -276,8 +287,10 @@ const Command kCommands[] = {
      RunBackupVoices, kBackupVoicesDetails},
     {"backup-presets", "[--last N] -o FILE", "save presets 0..N as a preset block file", 0, 0, kOptOutput | kOptLast,
      true, false, RunBackupPresets},
-    {"restore-presets", "FILE", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1, 0, false,
-     false, RunRestorePresets},
+    {"restore-voices", "FILE", "run a voice script made by backup-voices", 1, 1, 0, false, false, RunRestoreVoices,
+     kRestoreVoicesDetails},
+    {"restore-presets", "FILE [--yes]", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1,
+     kOptAnswer, false, false, RunRestorePresets, kRestorePresetsDetails},
     {"presets-list", "FILE", "list the entries of a preset block file (no module needed)", 1, 1, 0, false, true,
      RunPresetsList},
     {"presets-apply", "FILE", "store every entry of a preset block file as the preset of its row", 1, 1, 0, false,

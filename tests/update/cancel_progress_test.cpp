@@ -2,6 +2,7 @@
 // a block boundary while it is open and goes on only on No), what the module is said to hold when
 // an update stops, the whole update's time left, the restart count-down and the transcript.
 #include "module_rig_fixture.h"
+#include "sim/sample_files.h"
 #include "update/module_holdings.h"
 #include "update/update_time.h"
 #include "update/update_transcript.h"
@@ -188,6 +189,38 @@ TEST_P(WholeUpdate, AGroupReportsTheBytesAndTimeTheWholeUpdateHasLeft)
     ASSERT_FALSE(progress.reports.isEmpty());
     EXPECT_EQ(progress.reports.last().updateBytesLeft, -1);
     EXPECT_EQ(progress.reports.last().updateSecondsLeft, -1);
+    rig.services.SetProgress(nullptr);
+}
+
+// A script plans every file its pre-flight found: the whole update's bytes left run down across
+// the files to none, and the plan ends with the script.
+TEST_P(WholeUpdate, AScriptPlansEveryFileItSends)
+{
+    ModuleRig rig(GetParam());
+    ASSERT_TRUE(rig.link.IsConnected());
+    const QString demo = rig.dir.filePath(QString::fromLatin1(sample_files::kFolder));
+    QString error;
+    ASSERT_TRUE(sample_files::WriteSampleFiles(demo, &error)) << error.toStdString();
+    QFile steps(rig.dir.filePath("steps.ini"));
+    ASSERT_TRUE(steps.open(QIODevice::WriteOnly));
+    steps.write(".UPDATE TAPERINGS\r\n.UPDATE COE\r\n");
+    steps.close();
+    ScriptInterpreter script(rig.link, rig.services, rig.engine, rig.activation, demo);
+    const qint64 planned = script.Plan({steps.fileName()}).Bytes();
+    ASSERT_GT(planned, 4 * 4096);
+
+    RecordingProgress progress;
+    rig.services.SetProgress(&progress);
+    ASSERT_TRUE(script.RunScript(steps.fileName())) << rig.messages.join('\n').toStdString();
+    ASSERT_FALSE(progress.reports.isEmpty());
+    qint64 previous = planned;
+    for (const t_transfer_progress& p : progress.reports) {
+        EXPECT_GE(p.updateBytesLeft, 0);
+        EXPECT_LE(p.updateBytesLeft, previous);
+        previous = p.updateBytesLeft;
+    }
+    EXPECT_EQ(progress.reports.last().updateBytesLeft, 0);
+    EXPECT_EQ(rig.services.PlannedBytes(), 0);
     rig.services.SetProgress(nullptr);
 }
 
