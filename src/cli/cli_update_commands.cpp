@@ -115,11 +115,16 @@ QString DspToolPath(Session& s)
     return LoadDreamDfuPath(settings, DefaultDreamDfuPath(ProgramFolders().application));
 }
 
-// The end of an activation or restart: a link that did not come back fails the run.
+// The end of an activation or restart: a link that did not come back, or came back to another
+// module (the core closed it then), fails the run.
 int AfterRestart(Session& s, UpdateRun& run)
 {
     if (run.Prompter().SyncFailed()) {
         s.Err() << "kj65: the module did not answer after its restart\n";
+        return kLinkFailed;
+    }
+    if (!s.GetLink().IsConnected()) {
+        s.Err() << "kj65: the link to the module is closed after its restart\n";
         return kLinkFailed;
     }
     return kOk;
@@ -194,9 +199,13 @@ int RunUpload(Session& s, const QStringList& args)
         return kLinkFailed;
     }
     if (o.activate) {
-        run.GetActivation().ActivateUpdates();
+        const bool activated = run.GetActivation().ActivateUpdates();
         if (const int code = AfterRestart(s, run); code != kOk)
             return code;
+        if (!activated) {
+            run.Services().AddErrorMessage(QStringLiteral("ERROR: Update failed!"));
+            return kLinkFailed;
+        }
     }
     s.Out() << run.Engine().LastTransfer().checksum << '\n';
     return kOk;
@@ -284,9 +293,9 @@ int RunReboot(Session& s, const QStringList&)
     UpdateRun run(s);
     Activation& activation = run.GetActivation();
     s.GetLink().SendLine(QStringLiteral("RST=1"));
-    activation.WaitForReboot(activation.times.afterReset);
-    if (const int code = AfterRestart(s, run); code != kOk)
-        return code;
+    const bool back = activation.WaitForReboot(activation.times.afterReset);
+    if (const int code = AfterRestart(s, run); code != kOk || !back)
+        return code != kOk ? code : kLinkFailed;
     if (!activation.RefreshBoardInfo()) {
         s.Err() << "kj65: the board information could not be read after the restart\n";
         return kLinkFailed;

@@ -10,7 +10,17 @@ namespace {
 constexpr int kOnlyPort = 0;
 }
 
-InProcessMidiBackend::InProcessMidiBackend(MidiPeer& peer) : peer_(peer), wire_([this] { Run(); }) {}
+namespace {
+QString Tagged(const char* name, const QString& tag)
+{
+    return tag.isEmpty() ? QString::fromLatin1(name) : QString::fromLatin1(name) + QLatin1Char(' ') + tag;
+}
+}  // namespace
+
+InProcessMidiBackend::InProcessMidiBackend(MidiPeer& peer, const QString& tag)
+    : peer_(peer), inputName_(Tagged(kInputName, tag)), outputName_(Tagged(kOutputName, tag)), wire_([this] { Run(); })
+{
+}
 
 InProcessMidiBackend::~InProcessMidiBackend()
 {
@@ -26,30 +36,41 @@ void InProcessMidiBackend::SetPresent(bool present)
 {
     QMutexLocker lock(&mutex_);
     present_ = present;
-    if (!present) {
-        // An unplugged device's handles are gone: it must be opened again once it is back.
-        receive_ = nullptr;
-        outputOpen_ = false;
-        queue_.clear();
-    }
+    if (!present)
+        DropHandles();
+}
+
+void InProcessMidiBackend::GoAway(int ms)
+{
+    QMutexLocker lock(&mutex_);
+    awayUntil_ = Clock::now() + std::chrono::milliseconds(std::max(0, ms));
+    DropHandles();
+}
+
+void InProcessMidiBackend::DropHandles()
+{
+    // A vanished device's handles are gone: it must be opened again once it is back.
+    receive_ = nullptr;
+    outputOpen_ = false;
+    queue_.clear();
 }
 
 QStringList InProcessMidiBackend::InputNames()
 {
     QMutexLocker lock(&mutex_);
-    return present_ ? QStringList{QString::fromLatin1(kInputName)} : QStringList{};
+    return Here() ? QStringList{inputName_} : QStringList{};
 }
 
 QStringList InProcessMidiBackend::OutputNames()
 {
     QMutexLocker lock(&mutex_);
-    return present_ ? QStringList{QString::fromLatin1(kOutputName)} : QStringList{};
+    return Here() ? QStringList{outputName_} : QStringList{};
 }
 
 bool InProcessMidiBackend::OpenInput(int index, Receive receive)
 {
     QMutexLocker lock(&mutex_);
-    if (index != kOnlyPort || !present_)
+    if (index != kOnlyPort || !Here())
         return false;
     receive_ = std::move(receive);
     return true;
@@ -68,7 +89,7 @@ void InProcessMidiBackend::CloseInput(int index)
 bool InProcessMidiBackend::OpenOutput(int index)
 {
     QMutexLocker lock(&mutex_);
-    if (index != kOnlyPort || !present_)
+    if (index != kOnlyPort || !Here())
         return false;
     outputOpen_ = true;
     return true;
@@ -102,7 +123,7 @@ void InProcessMidiBackend::Enqueue(bool toHost, const QByteArray& bytes)
                               ? std::chrono::microseconds(qint64(bytes.size()) * 1000000 / timing.bytesPerSecond)
                               : std::chrono::microseconds(0);
     QMutexLocker lock(&mutex_);
-    if (!present_)
+    if (!Here())
         return;  // nothing travels while the device is away
     // One cable per direction: a message starts when it is sent and the one before has arrived.
     Clock::time_point& last = toHost ? lastToHost_ : lastToPeer_;

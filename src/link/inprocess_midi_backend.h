@@ -35,7 +35,8 @@ public:
     static constexpr char kInputName[] = "KJ6.5 Virtual Module MIDI Out";
     static constexpr char kOutputName[] = "KJ6.5 Virtual Module MIDI In";
 
-    explicit InProcessMidiBackend(MidiPeer& peer);
+    // A tag, when given, is appended to both names (" <tag>"), so that several pairs differ.
+    explicit InProcessMidiBackend(MidiPeer& peer, const QString& tag = {});
     ~InProcessMidiBackend() override;
 
     // Any thread: a message from the peer to the host's input, after its wire time. Dropped
@@ -46,6 +47,9 @@ public:
     // listed, cannot be opened, Send fails and nothing travels in either direction; true brings
     // the ports back, to be opened again.
     void SetPresent(bool present);
+    // Any thread: the pair vanishes as SetPresent(false) makes it and is listed again after ms,
+    // as a module's USB ports go and come back while it restarts.
+    void GoAway(int ms);
 
     QString Name() const override { return QStringLiteral("in-process"); }
     QStringList InputNames() override;
@@ -65,8 +69,13 @@ private:
 
     void Enqueue(bool toHost, const QByteArray& bytes);
     void Run();
+    // Under mutex_: listed and usable now.
+    bool Here() const { return present_ && Clock::now() >= awayUntil_; }
+    void DropHandles();
 
     MidiPeer& peer_;
+    const QString inputName_;
+    const QString outputName_;
     QMutex mutex_;
     QWaitCondition changed_;
     std::multimap<Clock::time_point, Message> queue_;  // in order of arrival time
@@ -74,6 +83,7 @@ private:
     Clock::time_point lastToPeer_{};
     Receive receive_;
     bool present_ = true;
+    Clock::time_point awayUntil_{};  // GoAway: not listed before this
     bool outputOpen_ = false;
     bool delivering_ = false;  // a call of receive_ runs
     bool stop_ = false;

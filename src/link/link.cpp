@@ -4,6 +4,10 @@
 #include "link/command_text.h"
 #include "link/reply_parse.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 namespace kj65 {
 
 namespace {
@@ -11,6 +15,7 @@ namespace {
 const QString kModuleMarker = QStringLiteral("KJ6");
 constexpr int kShortTimeout = 100;
 constexpr int kReplyTimeout = 200;
+constexpr int kPortPollMs = 250;  // how often ports that are gone are looked for again
 
 QString QueryText(ParamNumber n) { return QString::number(n) + QLatin1Char('?'); }
 
@@ -90,7 +95,55 @@ void Link::Connect(bool silent)
         LogLine(QString());
         LogLine(QStringLiteral("# Connection closed due to errors."));
     }
+    moduleSerial_ = Kind() == LinkKind::MidiSysEx ? ReadModuleSerial() : -1;
     SetConnected(Kind() != LinkKind::None);
+}
+
+bool Link::ReopenMidiPorts(int waitMs)
+{
+    CloseAll();
+    if (!midi_ || openedInput_.isEmpty() || openedOutput_.isEmpty()) {
+        LogLine(QStringLiteral("### ERROR: No MIDI ports were open before, none to open again."));
+        return false;
+    }
+    const QDeadlineTimer deadline(std::max(0, waitMs));
+    for (;;) {
+        midi_->MidiMarkClosed();
+        midi_->MidiEnumeratePorts();
+        const qsizetype in = midi_->MidiInputPorts().indexOf(openedInput_);
+        const qsizetype out = midi_->MidiOutputPorts().indexOf(openedOutput_);
+        if (in >= 0 && out >= 0) {
+            choice_.useFtdi = false;
+            choice_.SetInputs(midi_->MidiInputPorts());
+            choice_.SetOutputs(midi_->MidiOutputPorts());
+            choice_.inputChecked[in] = true;
+            choice_.outputChecked[out] = true;
+            OpenChosenMidi();
+            break;
+        }
+        if (deadline.hasExpired()) {
+            LogLine(QStringLiteral("### ERROR: MIDI ports \"%1\" and \"%2\" did not come back.").arg(openedInput_, openedOutput_));
+            break;
+        }
+        PumpDelay(int(std::min<qint64>(kPortPollMs, std::max<qint64>(1, deadline.remainingTime()))));
+    }
+    SetConnected(Kind() != LinkKind::None);
+    return IsConnected();
+}
+
+void Link::CloseMidiPorts()
+{
+    if (midi_)
+        midi_->MidiClose();
+    NoteDeviceState();
+}
+
+int Link::ReadModuleSerial()
+{
+    QString reply;
+    if (!QueryParam(param::SerialNumber, kShortTimeout, reply))
+        return -1;
+    return ReplyInt(reply);
 }
 
 void Link::OpenChosenFtdi()
@@ -128,6 +181,8 @@ void Link::OpenChosenMidi()
     if (midi_ && inputChecked && outputChecked) {
         midi_->MidiOpen(choice_);
         if (midi_->MidiIsOpen()) {
+            openedInput_ = choice_.inputs.value(choice_.LastCheckedInput());
+            openedOutput_ = choice_.outputs.value(choice_.LastCheckedOutput());
             PumpDelay(kShortTimeout);
             SendCommand(QStringLiteral("9995=1"));
             LogLine(QStringLiteral("# MIDI connection opened"));
@@ -276,6 +331,7 @@ bool Link::ReadBoardInfo()
     b.FPGAversionStr = QString::number(static_cast<quint32>(b.FPGAversion), 16).toUpper().rightJustified(8, '0');
     section("# Get Serial Number:");
     b.FPGAserial = askInt(param::SerialNumber);
+    moduleSerial_ = b.FPGAserial;
     section("# Get Shadow Available:");
     b.HasShadowMem = !Ask(param::ShadowMemory, kShortTimeout).contains(QLatin1String("ERR"));
     section("# Get Scan Driver Info:");

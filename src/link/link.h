@@ -35,6 +35,21 @@ public:
     bool IsConnected() const { return connected_; }
 
     void Connect(bool silent);
+    // Connects silently with the previous port selection: the MIDI ports the last MIDI connect
+    // opened, by their full names, never another module's. While the module restarts its USB
+    // ports may be gone; they are waited for up to waitMs. No dialog, no verify; false (with a
+    // log line) when they did not come back or could not be opened.
+    bool ReopenMidiPorts(int waitMs);
+    // The full names of the MIDI ports the last MIDI connect opened; empty before one did.
+    QString OpenedMidiInput() const { return openedInput_; }
+    QString OpenedMidiOutput() const { return openedOutput_; }
+    // Closes only the MIDI ports (a restart), without log lines.
+    void CloseMidiPorts();
+    // The board serial number ("242?") of the module, read when a MIDI connection was made and
+    // by every board information read; -1 when it is not known. A restart compares it.
+    int ModuleSerial() const { return moduleSerial_; }
+    // Asks the module for its serial number; -1 when it did not say.
+    int ReadModuleSerial();
     void Disconnect();
     // Closes both transports without log lines (program end).
     void CloseAll();
@@ -109,6 +124,9 @@ private:
     LinkPrompter* prompter_ = &defaultPrompter_;
     PortChoice choice_;
     bool connected_ = false;
+    QString openedInput_;
+    QString openedOutput_;
+    int moduleSerial_ = -1;
 };
 
 }  // namespace kj65

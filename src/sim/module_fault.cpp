@@ -27,6 +27,8 @@ const FaultEntry kNames[] = {
     {ModuleFault::late, "late", "the first block read comes after the host's wait (see --late-ms)"},
     {ModuleFault::silent_after_connect, "silent-after-connect",
      "answers the connect and board information reads, then nothing"},
+    {ModuleFault::refuse_activation, "refuse-activation", "the firmware and EEPROM activations are answered with ERR"},
+    {ModuleFault::no_store_answer, "no-store-answer", "a block is written to flash, but the write is not answered"},
 };
 }  // namespace}  // namespace
 
@@ -76,6 +78,12 @@ bool IsConnectLine(const QByteArray& line)
         return false;
     static const int kBoardInfo[] = {3, 242, 254, 8204, 8500, 8501, 8529, 9800, 9940, 9941, 9990};
     return (n >= 1496 && n <= 1511) || std::find(std::begin(kBoardInfo), std::end(kBoardInfo), n) != std::end(kBoardInfo);
+}
+
+bool IsActivationLine(const QByteArray& line)
+{
+    const QByteArray text = line.trimmed();
+    return text.startsWith("8500=") || text.startsWith("8501=");
 }
 
 QByteArray ApplyByteFault(ModuleFault fault, const QByteArray& bytes, int& counter, char stray)

@@ -24,6 +24,8 @@ enum class ModuleFault {
     unplug,      // the device vanishes at the first block read or value exchange; Replug brings it back
     late,        // the first block read after the fault is set is answered after a delay
     silent_after_connect,  // answers what a connect and a board information read say, then nothing
+    refuse_activation,     // "8500=<sum>" and "8501=<sum>" are answered with ERR; nothing is activated
+    no_store_answer,       // a block is written to flash but the write is not answered ("WFB=", write-block frame)
 };
 
 // The drop and garbage faults strike every this many bytes the module sends.
@@ -36,6 +38,9 @@ inline constexpr int kChatterEveryMs = 5;
 // sync (an empty line), "9995=<v>", and queries of 3, 242, 254, 1496..1511, 8204, 8500, 8501,
 // 8529, 9800, 9940, 9941 and 9990. The silent-after-connect fault answers only these.
 bool IsConnectLine(const QByteArray& line);
+
+// True for "8500=<v>" and "8501=<v>", the firmware and EEPROM activations.
+bool IsActivationLine(const QByteArray& line);
 
 // Bytes the module sends, after the drop and garbage faults: every kFaultEvery-th byte (counted
 // across calls in counter) is lost, or followed by stray. Other faults pass the bytes unchanged.

@@ -88,10 +88,12 @@ QByteArray SerialModule::RunLine(const QByteArray& line)
         return {};
     }
     const QByteArray echo = echo_ ? line + kLineEnd : QByteArray();
-    if (fault_ == ModuleFault::err)
+    if (fault_ == ModuleFault::err || (fault_ == ModuleFault::refuse_activation && IsActivationLine(line)))
         return echo + line + " ERR injected" + kLineEnd + wire::kPrompt;
 
     const CommandResult result = module_.Execute(line);
+    if (fault_ == ModuleFault::no_store_answer && line.trimmed().startsWith("WFB="))
+        return {};  // stored, but the prompt never comes
     if (result.expectRawBytes > 0) {  // no acknowledgement: the bytes follow at once
         rawLength_ = result.expectRawBytes;
         rawIn_.clear();

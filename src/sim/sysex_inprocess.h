@@ -9,12 +9,27 @@ namespace kj65 {
 
 class InProcessMidiModule {
 public:
-    explicit InProcessMidiModule(VirtualModule& module) : sysex_(module), backend_(sysex_)
+    // tag, when given, is appended to both port names (several modules side by side).
+    explicit InProcessMidiModule(VirtualModule& module, const QString& tag = {}) : sysex_(module), backend_(sysex_, tag)
     {
         sysex_.SetHostSink([this](const QByteArray& frame) { backend_.ToHost(frame); });
     }
     // The chatter may still run: it must not reach the pair once that is gone.
-    ~InProcessMidiModule() { sysex_.SetHostSink({}); }
+    ~InProcessMidiModule()
+    {
+        sysex_.SetOnRestart({});
+        sysex_.SetHostSink({});
+    }
+
+    // On: while the module restarts its ports are not listed, and are listed again once it has
+    // booted, as the ports of a module on USB re-enumerate.
+    void SetReenumerateOnRestart(bool on)
+    {
+        if (on)
+            sysex_.SetOnRestart([this](int bootMs) { backend_.GoAway(bootMs); });
+        else
+            sysex_.SetOnRestart({});
+    }
 
     SysExModule& SysEx() { return sysex_; }
     MidiBackend& Backend() { return backend_; }

@@ -93,6 +93,12 @@ void SysExModule::SetOnUnplug(std::function<void()> onUnplug)
     onUnplug_ = std::move(onUnplug);
 }
 
+void SysExModule::SetOnRestart(std::function<void(int bootMs)> onRestart)
+{
+    QMutexLocker lock(&mutex_);
+    onRestart_ = std::move(onRestart);
+}
+
 void SysExModule::SetLateMs(int ms)
 {
     QMutexLocker lock(&mutex_);
@@ -134,14 +140,23 @@ QByteArray SysExModule::ChunkBuffer() const
 void SysExModule::MidiFromHost(const QByteArray& message)
 {
     std::function<void()> onUnplug;
+    std::function<void(int)> onRestart;
+    int bootMs = 0;
     {
         QMutexLocker lock(&mutex_);
+        const int restarts = module_.Restarts();
         Handle(message);
         if (std::exchange(unplugStruck_, false))
             onUnplug = onUnplug_;
+        if (module_.Restarts() != restarts) {
+            onRestart = onRestart_;
+            bootMs = module_.BootMs();
+        }
     }
     if (onUnplug)
         onUnplug();
+    if (onRestart)
+        onRestart(bootMs);
 }
 
 void SysExModule::Handle(const QByteArray& message)
@@ -249,7 +264,7 @@ void SysExModule::AdoptTemporaryPreset()
 void SysExModule::RunLine(const QByteArray& line)
 {
     AdoptTemporaryPreset();
-    if (fault_ == ModuleFault::err) {
+    if (fault_ == ModuleFault::err || (fault_ == ModuleFault::refuse_activation && IsActivationLine(line))) {
         Send(ParamTextFrame(line + " ERR injected"));
         return;
     }
@@ -392,7 +407,8 @@ void SysExModule::OnWriteBlock(const QByteArray& body)
     module_.WriteFlashBlock(block, chunks_.left(length));
     chunks_.fill(char(0xFF));
     presetChunks_ = 0;
-    SendStatus(0);
+    if (fault_ != ModuleFault::no_store_answer)
+        SendStatus(0);
 }
 
 // ---- Frames to the host -----------------------------------------------------------------------

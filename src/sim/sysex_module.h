@@ -56,6 +56,10 @@ public:
     // vanish. It runs on the thread that delivered the request (the in-process pair's wire
     // thread), outside the module's lock; it must not wait for that thread.
     void SetOnUnplug(std::function<void()> onUnplug);
+    // Called once each time a frame made the module restart, with its boot time, so that the
+    // owner can make the ports go away meanwhile (a module's USB ports re-enumerate). Runs as
+    // the unplug hook does.
+    void SetOnRestart(std::function<void(int bootMs)> onRestart);
     // The late fault's delay for every kind of block (0: kLateFlashBlockMs and kLatePageMs).
     void SetLateMs(int ms);
     void SetWire(const WireSettings& wire);
@@ -111,6 +115,7 @@ private:
     std::atomic<bool> unplugged_{false};
     bool unplugStruck_ = false;  // the hook is still to be called
     std::function<void()> onUnplug_;
+    std::function<void(int bootMs)> onRestart_;
     bool lateArmed_ = false;
     int lateMs_ = 0;
     bool silenced_ = false;  // the silent-after-connect fault has struck

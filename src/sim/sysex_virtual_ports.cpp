@@ -2,6 +2,10 @@
 
 #include "link/rtmidi_backend.h"
 
+#include <QTimer>
+
+#include <cstdio>
+
 namespace kj65 {
 
 namespace {
@@ -12,15 +16,18 @@ std::string PortName(const char* name)
     const QByteArray tag = qgetenv(SysExVirtualPorts::kTagVariable);
     return tag.isEmpty() ? std::string(name) : std::string(name) + ' ' + tag.toStdString();
 }
+
+// The client carries the tag too: JACK numbers clients of the same name in the order they come,
+// so a module whose ports re-enumerate would otherwise come back under another module's number.
+std::string ClientName() { return PortName(SysExVirtualPorts::kClientName); }
 }  // namespace
 
 SysExVirtualPorts::SysExVirtualPorts(SysExModule& module, QObject* parent) : QObject(parent), module_(module) {}
 
 SysExVirtualPorts::~SysExVirtualPorts()
 {
-    module_.SetHostSink({});
-    in_.reset();  // waits for the MIDI system's thread
-    out_.reset();
+    module_.SetOnRestart({});
+    ClosePorts();
 }
 
 bool SysExVirtualPorts::Open()
@@ -30,14 +37,20 @@ bool SysExVirtualPorts::Open()
         error_ = QStringLiteral("no MIDI system could start (") + choice.report + QLatin1Char(')');
         return false;
     }
+    api_ = choice.api;
     system_ = QString::fromStdString(RtMidi::getApiDisplayName(choice.api));
+    return OpenPorts();
+}
+
+bool SysExVirtualPorts::OpenPorts()
+{
     try {
-        in_ = std::make_unique<RtMidiIn>(choice.api, kClientName);
+        in_ = std::make_unique<RtMidiIn>(api_, ClientName());
         in_->setErrorCallback(&Silence);
         in_->ignoreTypes(false, true, true);
         in_->setCallback(&SysExVirtualPorts::Received, this);
         in_->openVirtualPort(PortName(kInputName));
-        out_ = std::make_unique<RtMidiOut>(choice.api, kClientName);
+        out_ = std::make_unique<RtMidiOut>(api_, ClientName());
         out_->setErrorCallback(&Silence);
         out_->openVirtualPort(PortName(kOutputName));
     } catch (const RtMidiError& e) {
@@ -51,6 +64,29 @@ bool SysExVirtualPorts::Open()
         out->sendMessage(reinterpret_cast<const unsigned char*>(frame.constData()), size_t(frame.size()));
     });
     return true;
+}
+
+void SysExVirtualPorts::ClosePorts()
+{
+    module_.SetHostSink({});
+    in_.reset();  // waits for the MIDI system's thread
+    out_.reset();
+}
+
+void SysExVirtualPorts::SetReenumerateOnRestart(bool on)
+{
+    if (!on) {
+        module_.SetOnRestart({});
+        return;
+    }
+    // The module calls this on the thread that handles the host's frames, this object's own.
+    module_.SetOnRestart([this](int bootMs) {
+        ClosePorts();
+        QTimer::singleShot(bootMs, this, [this] {
+            if (!OpenPorts())
+                std::fprintf(stderr, "kj65-sim: MIDI ports not opened again after the restart: %s\n", qPrintable(error_));
+        });
+    });
 }
 
 void SysExVirtualPorts::Received(double, std::vector<unsigned char>* message, void* self)

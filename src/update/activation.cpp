@@ -36,10 +36,39 @@ void Activation::SendSequence(const QStringList& lines, int timeoutMs)
         link_.SendCommand(line, timeoutMs);
 }
 
-void Activation::Responded(const QString& reply)
+bool Activation::Responded(const QString& reply)
 {
-    if (reply.contains(QLatin1String("ERR")))
-        services_.AddErrorMessage(QStringLiteral("ERROR: KJ6 responded ") + reply);
+    if (!reply.contains(QLatin1String("ERR")))
+        return true;
+    services_.AddErrorMessage(QStringLiteral("ERROR: KJ6 responded ") + reply);
+    return false;
+}
+
+t_reconnect Activation::ReconnectSameModule(int serialBefore, int settleMs)
+{
+    // The ports are found by their full names: a second module whose ports also hold "KJ6" is
+    // never taken for this one.
+    const bool reopened = link_.ReopenMidiPorts(times.portsBack);
+    if (reopened)
+        PumpDelay(settleMs);
+    services_.AddMessage(QStringLiteral("Trying Sync..."));
+    if (!reopened || !link_.VerifyLink(3))
+        return t_reconnect::sync_failed;
+    if (serialBefore < 0) {
+        link_.LogLine(QStringLiteral("### WARNING: The serial number was not known before the restart, it is not compared."));
+        return t_reconnect::same_module;
+    }
+    const int serialNow = link_.ReadModuleSerial();
+    if (serialNow == serialBefore)
+        return t_reconnect::same_module;
+    // Nothing more may reach that instrument: no activation, finalizing or preset init.
+    services_.AddErrorMessage(
+        QStringLiteral("ERROR: Another module answers on MIDI ports \"%1\"/\"%2\" after the restart: serial %3, "
+                       "not %4 as before. Update stopped, link closed.")
+            .arg(link_.OpenedMidiInput(), link_.OpenedMidiOutput(),
+                 serialNow < 0 ? QStringLiteral("unknown") : QString::number(serialNow), QString::number(serialBefore)));
+    link_.Disconnect();
+    return t_reconnect::other_module;
 }
 
 bool Activation::RefreshBoardInfo()
@@ -70,31 +99,35 @@ bool Activation::WaitForReboot(int ms)
     BusyScope busy(services_);
     services_.Board().SetStatusText(QStringLiteral("Reset/Boot..."));
     services_.AddMessage(QStringLiteral("Reboot, takes approx. %1 sec.").arg(ms / 1000 + 2));
+    bool back = true;
     switch (link_.Kind()) {
-    case LinkKind::MidiSysEx:
-        // The module's USB device goes away while it restarts; the ports are opened again by
-        // the module's port names, which need not come back in the same order.
-        link_.Midi()->MidiClose();
+    case LinkKind::MidiSysEx: {
+        const int serialBefore = link_.ModuleSerial();
+        link_.CloseMidiPorts();
         services_.AddMessage(QStringLiteral("Closing MIDI port(s)"));
         services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
-        link_.Connect(true);
-        PumpDelay(times.settle);
-        services_.AddMessage(QStringLiteral("Trying Sync..."));
-        if (link_.VerifyLink(3)) {
+        switch (ReconnectSameModule(serialBefore, times.settle)) {
+        case t_reconnect::same_module:
             link_.SendCommand(kSysExModeOn, kSysExModeMs);
             services_.AddMessage(QStringLiteral("Sync OK. Re-opened MIDI port(s)"));
-        } else {
+            break;
+        case t_reconnect::sync_failed:
             ShowSyncFailure();
+            back = false;
+            break;
+        case t_reconnect::other_module:
+            return false;
         }
         link_.SendCommand(kSysExModeOn, kSysExModeMs);
         break;
+    }
     case LinkKind::FtdiSerial:
         services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         break;
     case LinkKind::None:
         break;
     }
-    return true;
+    return back;
 }
 
 bool Activation::ActivateUpdates()
@@ -102,41 +135,70 @@ bool Activation::ActivateUpdates()
     BusyScope busy(services_);
     t_UploadRecord& rec = services_.UploadRecord;
     rec.FpgaUploaded = false;
+    bool ok = true;
     if (rec.EepromUploaded) {
         services_.AddMessage(QStringLiteral("Activate new EEPROM content"));
         if (rec.EepromChecksum < 0) {
             services_.AddErrorMessage(QStringLiteral("ERROR: No EEPROM checksum, EEPROM not activated."));
+            ok = false;
         } else {
             QString reply;
             link_.SendCommand(QStringLiteral("8501=%1").arg(rec.EepromChecksum), 1000, reply);
-            Responded(reply);
+            ok = Responded(reply) && ok;
         }
     }
+    bool firmwareActivated = false;
+    QString firmwareBefore;
     if (rec.FirmwareUploaded) {
         services_.AddMessage(QStringLiteral("Activate new Firmware and Reboot"));
         if (rec.FirmwareChecksum < 0) {
             services_.AddErrorMessage(QStringLiteral("ERROR: No firmware checksum, firmware not activated."));
+            ok = false;
         } else {
+            // Over MIDI the activation line gets no reply: the versions before and after the
+            // restart tell whether the module took the new firmware.
+            QString reply;
+            link_.QueryParam(param::FirmwareVersion, kSysExModeMs, reply);
+            firmwareBefore = reply.trimmed();
+            firmwareActivated = true;
             const QString activation = QStringLiteral("8500=%1").arg(rec.FirmwareChecksum);
             services_.AddMessage(QStringLiteral("KJ6.5 copies FW to controller"));
             if (link_.Kind() == LinkKind::MidiSysEx) {
                 SendSequence({QStringLiteral("WEN=1"), QStringLiteral("1369=3"), QStringLiteral("WEN=0")}, kShortMs);
                 link_.SendLine(activation);
-                WaitForReboot(times.afterFirmware);
+                ok = WaitForReboot(times.afterFirmware) && ok;
                 SendSequence({QStringLiteral("WEN=1"), QStringLiteral("1369=0"), QStringLiteral("WEN=0")}, kShortMs);
             } else {
-                QString reply;
                 link_.SendCommand(activation, 2000, reply);
-                Responded(reply);
-                WaitForReboot(times.afterFirmware);
+                ok = Responded(reply) && ok;
+                ok = WaitForReboot(times.afterFirmware) && ok;
             }
         }
     }
     services_.AddMessageOnly(QStringLiteral("Done."));
-    if (link_.IsConnected())
-        RefreshBoardInfo();
-    rec.ActivationPending = false;
-    return true;
+    const bool boardRead = link_.IsConnected() && RefreshBoardInfo();
+    if (firmwareActivated) {
+        if (boardRead) {
+            ReportFirmwareVersions(firmwareBefore);
+        } else {
+            services_.AddErrorMessage(QStringLiteral("ERROR: Board not read after the firmware activation, "
+                                                     "the firmware it runs is not known."));
+            ok = false;
+        }
+    }
+    rec.ActivationPending = false;  // ended whatever the module answered
+    return ok;
+}
+
+void Activation::ReportFirmwareVersions(const QString& before)
+{
+    const QString after = link_.BoardInfo.FirmwareVersionStr.trimmed();
+    const QString was = before.isEmpty() ? QStringLiteral("unknown") : before;
+    services_.AddMessage(QStringLiteral("Firmware before activation: %1, now: %2").arg(was, after));
+    // The same version may have been flashed again on purpose: a warning, not a failure.
+    if (after == before)
+        services_.AddErrorMessage(
+            QStringLiteral("WARNING: Firmware version unchanged after the activation: was %1, is %2.").arg(was, after));
 }
 
 bool Activation::SendFinalize()
@@ -186,6 +248,7 @@ bool Activation::StartDreamDfu()
     if (!link_.IsConnected())
         return RunAndWait(services_, dreamApp_, false);
     const bool wasMidi = link_.Kind() == LinkKind::MidiSysEx;
+    const int serialBefore = link_.ModuleSerial();
     link_.VerifyLink(3);
     if (link_.BoardInfo.FirmwareVersion < 5.5)
         link_.SendCommand(QStringLiteral("UPD5=1"), 200);
@@ -196,10 +259,15 @@ bool Activation::StartDreamDfu()
     if (wasMidi) {
         services_.AddMessageOnly(QStringLiteral("Re-Open MIDI Port(s)..."));
         PumpDelay(times.beforeReopen);
-        link_.Connect(true);
-        PumpDelay(kShortMs);
-        if (!link_.VerifyLink(3))
+        switch (ReconnectSameModule(serialBefore, kShortMs)) {
+        case t_reconnect::same_module:
+            break;
+        case t_reconnect::sync_failed:
             ShowSyncFailure();
+            break;
+        case t_reconnect::other_module:
+            return false;
+        }
         link_.SendCommand(kSysExModeOn, kSysExModeMs);
     }
     return ran;

@@ -18,7 +18,11 @@ struct t_reboot_times {
     int settle = 500;           // after re-opening the MIDI ports
     int beforeReopen = 2500;    // after the DSP tool ended, before the MIDI ports open again
     int afterActivation = 1000; // between the two "FIN=1" of the script's activation
+    int portsBack = 10000;      // beyond the restart, how long the MIDI ports are waited for
 };
+
+// How a reconnect after a restart or the DSP tool ended.
+enum class t_reconnect { same_module, sync_failed, other_module };
 
 class Activation {
 public:
@@ -33,10 +37,15 @@ public:
     // Whether the last RefreshBoardInfo read the board.
     bool BoardRead() const { return boardRead_; }
     // Waits for a restart the caller has just triggered; MIDI ports are closed meanwhile and
-    // opened again by name, the serial link stays open. Always true.
+    // the very ports used before are opened again by their full names (waited for while the
+    // module's USB ports re-enumerate), the serial link stays open. False when the module did not
+    // answer again (the power-cycle instructions were given) or another module answers on those
+    // ports (then the link is closed).
     bool WaitForReboot(int ms);
-    // Activates uploaded EEPROM content, then firmware (with a restart). Always true; ends the
-    // pending activation.
+    // Activates uploaded EEPROM content, then firmware (with a restart); ends the pending
+    // activation either way. False when the module refused an activation, did not come back
+    // from the restart, or its board could not be read after the firmware activation. The
+    // firmware versions before and after are reported; an unchanged one is a warning.
     bool ActivateUpdates();
     // Writes the owner name back and sets the finalized flag. The owner name goes out only when
     // the last board read succeeded and it fits between the quotes of the command; false when
@@ -52,7 +61,12 @@ public:
 
 private:
     void SendSequence(const QStringList& lines, int timeoutMs);
-    void Responded(const QString& reply);
+    // False, with the error line, when the reply holds "ERR".
+    bool Responded(const QString& reply);
+    // Opens the MIDI ports used before once they are back, then syncs and compares the serial
+    // number with serialBefore (-1: not known, not compared).
+    t_reconnect ReconnectSameModule(int serialBefore, int settleMs);
+    void ReportFirmwareVersions(const QString& before);
 
     Link& link_;
     UpdateServices& services_;

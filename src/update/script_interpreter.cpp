@@ -333,7 +333,10 @@ bool ScriptInterpreter::DspTarget(const t_command& cmd)
 
 bool ScriptInterpreter::ActivationSequence()
 {
-    activation_.ActivateUpdates();
+    // A refused activation, or a module that did not come back, stops the script: finalizing it
+    // would claim an update the module does not run.
+    if (!activation_.ActivateUpdates())
+        return false;
     link_.SendCommand(QStringLiteral("FIN=1"), 5000);
     bool answered = true;
     const int structure = link_.BoardInfo.PresetStructure;

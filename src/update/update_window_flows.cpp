@@ -443,7 +443,10 @@ void UpdateWindowFlows::Finalize(t_device_type type, bool useShadow)
         if (!prompter_->AskOkCancel(
                 QStringLiteral("Firmware/EEPROM not activated. Click OK to ReBoot KJ6.5 and activate firmware.")))
             return;
-        activation_.ActivateUpdates();
+        if (!activation_.ActivateUpdates()) {
+            services_.AddErrorMessage(QStringLiteral("ERROR: Activation failed, board not finalized."));
+            return;
+        }
     }
     activation_.SendFinalize();
     ConfigScript(type, useShadow);

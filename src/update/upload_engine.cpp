@@ -284,7 +284,8 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
             midi->MidiSendWriteBlock(block, blockLength);
             const LinkResult stored = midi->MidiAwaitAnswer(kWriteBlockAnswerMs, true);
             link_.LogLine(QStringLiteral("# %1 Bytes Block #%2 sent").arg(blockLength).arg(block));
-            if (stored.outcome == Outcome::module_error) {
+            if (stored.outcome == Outcome::module_error || stored.outcome == Outcome::no_reply) {
+                // As over the serial cable: a store the module did not confirm counts as failed.
                 link_.LogLine(QStringLiteral("### ERROR: Block #%1 not stored: %2").arg(block).arg(stored.why));
                 storeFailed = true;
             } else if (stored.outcome == Outcome::link_closed) {

@@ -253,7 +253,7 @@ TEST_P(Kj65CommandTest, PortsListTheModule)
         const QString tag = linkArgs_.last();
         EXPECT_TRUE(run.out.mid(inputs, outputs - inputs).contains(QStringLiteral("KJ6.5 MIDI Out"))) << Last(run);
         EXPECT_TRUE(run.out.mid(outputs, serial - outputs).contains(QStringLiteral("KJ6.5 MIDI In"))) << Last(run);
-        EXPECT_EQ(run.out.count(tag), 2) << Last(run);
+        EXPECT_EQ(run.out.count(QLatin1Char(' ') + tag + QLatin1Char('\n')), 2) << Last(run);  // one port each way
         break;
     }
     case Target::InProcess:

@@ -167,6 +167,53 @@ TEST_F(SysExModuleFaultTest, LateBlockArrivesAfterTheDelayAndLaterFramesFollowIt
     pair.Backend().CloseInput(0);
 }
 
+// Polls until condition holds or a generous deadline passed; returns whether it held.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// As a module on USB: its ports vanish while it restarts and come back, under the same names,
+// once it has booted; the host must open them again.
+TEST(SysExModuleRestart, PortsReenumerateWhileTheModuleRestarts)
+{
+    VirtualModule module;
+    module.SetBootMs(200);
+    InProcessMidiModule pair(module, QStringLiteral("A"));
+    pair.SetReenumerateOnRestart(true);
+    MidiBackend& ports = pair.Backend();
+    const QStringList inputs{QStringLiteral("KJ6.5 Virtual Module MIDI Out A")};
+    ASSERT_EQ(ports.InputNames(), inputs);
+    FrameLog received;
+    const auto receive = [&received](const unsigned char* bytes, std::size_t size) {
+        received.Add(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+    };
+    ASSERT_TRUE(ports.OpenInput(0, receive));
+    ASSERT_TRUE(ports.OpenOutput(0));
+
+    ASSERT_TRUE(ports.Send(0, CommandStringFrame("RST=1")));
+    ASSERT_TRUE(WaitUntil([&] { return ports.InputNames().isEmpty(); }));
+    EXPECT_TRUE(ports.OutputNames().isEmpty());
+    EXPECT_FALSE(ports.Send(0, CommandStringFrame("254?")));  // the handles went with the ports
+    EXPECT_FALSE(ports.OpenOutput(0));
+
+    ASSERT_TRUE(WaitUntil([&] { return ports.InputNames() == inputs; }));
+    ASSERT_TRUE(ports.OpenInput(0, receive));
+    ASSERT_TRUE(ports.OpenOutput(0));
+    received.Take();
+    ASSERT_TRUE(ports.Send(0, CommandStringFrame("254?")));
+    EXPECT_EQ(received.WaitFor(1), QList<QByteArray>{kFirmware});
+    EXPECT_EQ(module.Restarts(), 1);
+    ports.CloseInput(0);
+}
+
 TEST(ModuleFaultNames, EveryFaultGoesByItsName)
 {
     for (const QString& name : FaultNames()) {

@@ -73,7 +73,7 @@ TEST(UpdateActivation, EepromBeforeFirmwareOverTheSerialLink)
     r.FirmwareChecksum = 2222;
     rig.ftdi.replies["8501=1111"] = "ERR checksum";
     rig.ftdi.lines.clear();
-    EXPECT_TRUE(rig.activation.ActivateUpdates());
+    EXPECT_FALSE(rig.activation.ActivateUpdates());  // the EEPROM activation was refused
     QStringList activation;
     for (const QString& l : rig.ftdi.lines)
         if (l.startsWith("850"))
@@ -113,7 +113,7 @@ TEST(UpdateActivation, AModuleThatDoesNotComeBackGetsThePowerCycleInstructions)
     UpdateRig rig;
     ASSERT_TRUE(rig.ConnectMidi());
     rig.midi.silentLines = {"254?", "1511?", "9995=1"};  // the module stays silent after the restart
-    EXPECT_TRUE(rig.activation.WaitForReboot(1000));
+    EXPECT_FALSE(rig.activation.WaitForReboot(1000));
     EXPECT_TRUE(rig.messages.contains("Reboot, takes approx. 3 sec."));
     EXPECT_TRUE(rig.messages.contains("ERROR: Sync failed. MIDI ports closed."));
     EXPECT_TRUE(rig.messages.contains("reconnect USB cable and start over."));

@@ -86,6 +86,7 @@ TEST_P(ModuleUpload, FaultsOfTheModule)
         {ModuleFault::garbage, kSkip, kSucceeds, true},
         {ModuleFault::chatty, serialBroken, kSucceeds},  // chatter takes the place of the serial ACK
         {ModuleFault::unplug, kSucceeds, kSucceeds},
+        {ModuleFault::refuse_activation, kSucceeds, kSucceeds},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(FaultName(c.fault).toStdString());
@@ -110,6 +111,24 @@ TEST_P(ModuleUpload, FaultsOfTheModule)
         EXPECT_EQ(rig.Flash(c.presets ? 800 : 956, stored) == Pattern(4096, 3).left(stored), ok);
         EXPECT_FALSE(rig.services.IsBusy());
     }
+}
+
+// The module writes the block but its answer to the store never comes: neither link may call
+// that stored, though the flash may hold it.
+TEST_P(ModuleUpload, AStoreTheModuleDoesNotConfirmFailsTheUpload)
+{
+    ModuleRig rig(GetParam());
+    ASSERT_TRUE(rig.link.IsConnected());
+    rig.SetFault(ModuleFault::no_store_answer);
+    const bool ok = rig.engine.UploadTaper(rig.File("taper2.dat", 4096), 1);
+    const std::string said = rig.messages.join('\n').toStdString();
+    EXPECT_FALSE(ok) << said;
+    EXPECT_TRUE(rig.messages.contains("ERROR: The module did not confirm storing every block.")) << said;
+    EXPECT_TRUE(rig.messages.contains("ERROR: Transfer failed!")) << said;
+    EXPECT_FALSE(rig.messages.contains("Done."));
+    EXPECT_EQ(rig.services.UploadRecord.LastChecksum, -1);
+    EXPECT_EQ(rig.engine.LastTransfer().blocksSent, 0);
+    EXPECT_FALSE(rig.services.IsBusy());
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdateBothLinks, ModuleUpload, ::testing::Values(false, true),

@@ -81,7 +81,9 @@ TEST(UpdateEngineMidi, FailureTable)
          1, "", true, 2},
         {"chunks refused by error status", [](UploadMidi& m) { m.chunkAnswer = [](int n) { return n >= 3 ? Outcome::module_error : Outcome::ok; }; },
          -1, "ERROR: MIDI Communication failed", true, 0},
-        {"write-block unanswered", [](UploadMidi& m) { m.writeAnswer = Outcome::no_reply; }, 1, "", true, 2},
+        // The transfer goes on, as over the serial cable, but a store not confirmed fails it.
+        {"write-block unanswered", [](UploadMidi& m) { m.writeAnswer = Outcome::no_reply; }, -1,
+         "ERROR: The module did not confirm storing every block.", true, 2},
         {"write-block refused", [](UploadMidi& m) { m.writeAnswer = Outcome::module_error; }, -1,
          "ERROR: The module did not confirm storing every block.", true, 2},
         {"port gone after the first block", [](UploadMidi& m) { m.onWrite = [&m] { m.open = false; }; }, -1,

@@ -86,7 +86,13 @@ int main(int argc, char** argv)
                                          QStringLiteral("Play changes made on the organ from <file> (lines \"<ms> <n>=<v>\"), "
                                                         "or the built-in demonstration for \"demo\"."),
                                          QStringLiteral("file"));
-    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi, bootMs, firmware, noShadow, dumpFlash, organScript});
+    const QCommandLineOption reenumerate(QStringLiteral("reenumerate"),
+                                         QStringLiteral("While the module restarts its MIDI ports vanish; they come back "
+                                                        "once it has booted, as on USB (under the same names on JACK "
+                                                        "when %1 is set).")
+                                             .arg(QLatin1String(SysExVirtualPorts::kTagVariable)));
+    parser.addOptions({state, fault, echo, baud, latency, lateMs, noMidi, bootMs, firmware, noShadow, dumpFlash, organScript,
+                       reenumerate});
     parser.process(app);
 
     const std::optional<ModuleFault> chosenFault = FaultFromName(parser.value(fault));
@@ -160,6 +166,7 @@ int main(int argc, char** argv)
     sysex.SetFault(*chosenFault);
     sysex.SetLateMs(late);
     SysExVirtualPorts midiPorts(sysex);
+    midiPorts.SetReenumerateOnRestart(parser.isSet(reenumerate));
     bool midiOpen = false;
     if (!parser.isSet(noMidi)) {
         midiOpen = midiPorts.Open();

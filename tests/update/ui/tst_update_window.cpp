@@ -306,6 +306,35 @@ private slots:
         rig.SetFault(ModuleFault::none);
     }
 
+    void fullUpdateAgainstAModuleThatRefusesTheActivationFails_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("midi") << false;
+        QTest::newRow("serial") << true;
+    }
+    void fullUpdateAgainstAModuleThatRefusesTheActivationFails()
+    {
+        QFETCH(bool, serial);
+        Rig rig(t_update_variant::updater, serial);
+        rig.window->show();
+        rig.Connect();
+        rig.SetFault(ModuleFault::refuse_activation);
+        rig.window->AllbyUpdaterScript1Click();
+        QVERIFY2(rig.Text().contains(QLatin1String("ERROR: KJ6 responded 8501=")), qPrintable(rig.Text()));
+        QVERIFY2(rig.messages.contains(QStringLiteral("ERROR: Update failed!")), qPrintable(rig.Text()));
+        QVERIFY2(!rig.messages.contains(QStringLiteral("Update done!")), qPrintable(rig.Text()));
+        QVERIFY(!rig.messages.contains(QStringLiteral("No updates done, device is up to date.")));
+        // What was not activated is not listed as updated.
+        const QStringList summary = SummaryOf(rig.messages);
+        QVERIFY2(!summary.contains(QStringLiteral("Firmware")) && !summary.contains(QStringLiteral("EEPROM (Defaults)")),
+                 qPrintable(summary.join(QLatin1Char('\n'))));
+        QVERIFY(!rig.link.BoardInfo.IsFinalized);
+        rig.Tick();
+        QVERIFY(!rig.window->PanelFinalized->styleSheet().contains(QLatin1String("rgb(0, 255, 0)")));
+        QVERIFY(!rig.services.IsBusy());
+        rig.SetFault(ModuleFault::none);
+    }
+
     void cancellingTheCableQuestionLeavesTheWindowUnlocked()
     {
         Rig rig;
