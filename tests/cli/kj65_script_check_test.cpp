@@ -51,8 +51,9 @@ TEST_F(Kj65ScriptCheckTest, EachBadFileIsRefusedNamingItsLine)
         const Kj65Run run = Expect(args, 1);
         EXPECT_TRUE(run.out.isEmpty()) << Describe(args, run);
         EXPECT_EQ(run.err, ScriptRefusal(c.path) + QLatin1Char('\n')) << Describe(args, run);
-        if (c.line > 0)
+        if (c.line > 0) {
             EXPECT_TRUE(run.err.contains(QStringLiteral(": line %1: ").arg(c.line))) << Describe(args, run);
+        }
     }
 }
 

@@ -37,8 +37,9 @@ TEST(ScriptCheck, EachBadFileIsRefusedAtItsFirstOffendingLine)
         EXPECT_TRUE(refusal.startsWith(QStringLiteral("ERROR: Script \"%1\" refused, nothing sent: ").arg(c.name)))
             << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(c.why)) << refusal.toStdString();
-        if (c.line > 0)
+        if (c.line > 0) {
             EXPECT_TRUE(refusal.contains(QStringLiteral(": line %1: ").arg(c.line))) << refusal.toStdString();
+        }
         else
             EXPECT_FALSE(refusal.contains(QStringLiteral(": line "))) << refusal.toStdString();
         EXPECT_TRUE(OneCleanLine(refusal)) << refusal.toStdString();
