@@ -39,9 +39,9 @@ TEST(ScriptCheck, EachBadFileIsRefusedAtItsFirstOffendingLine)
         EXPECT_TRUE(refusal.contains(c.why)) << refusal.toStdString();
         if (c.line > 0) {
             EXPECT_TRUE(refusal.contains(QStringLiteral(": line %1: ").arg(c.line))) << refusal.toStdString();
-        }
-        else
+        } else {
             EXPECT_FALSE(refusal.contains(QStringLiteral(": line "))) << refusal.toStdString();
+        }
         EXPECT_TRUE(OneCleanLine(refusal)) << refusal.toStdString();
         EXPECT_LT(refusal.size(), 300);
     }
