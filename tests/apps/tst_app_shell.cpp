@@ -8,6 +8,7 @@
 #include "link/ui/log_window.h"
 #include "panel/ui/panel_window.h"
 #include "update/ui/update_window.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QLabel>
@@ -112,7 +113,7 @@ private slots:
         auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
         QVERIFY(editor);
         QVERIFY(editor->FilesLoaded());
-        QTest::qWait(250);  // a timer tick
+        kj65::test::Tick(editor->Timer1);
         const std::pair<const char*, const char*> items[] = {{"abDBPanel1", "TForm4"},
                                                              {"UpdateFinalize1", "TForm3"},
                                                              {"PresetMover1", "TForm6"},

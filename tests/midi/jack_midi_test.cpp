@@ -115,7 +115,7 @@ TEST_F(JackMidiTest, ExchangesAndBlockReadsCrossJack)
     link.SendParamBlock(1100, 32);
     ctx.mirror.Clear();
     link.RequestParamBlock(1100, 32);
-    PumpDelay(50);
+    WaitUntil([&] { return ctx.mirror.Get(1131) == 31 + 40; });
     for (int i = 0; i < 32; ++i) {
         ASSERT_EQ(ctx.mirror.Get(1100 + i), i + 40) << i;
         reference.SetValue(1100 + i, i + 40);

@@ -11,6 +11,7 @@
 #include "panel/ui/piano_keys.h"
 #include "panel/ui/tab_switch.h"
 #include "update/update_services.h"
+#include "test_waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,7 +85,8 @@ private slots:
         QCOMPARE(rig.window->PanelConnected->text(), QStringLiteral("MIDI"));
         QVERIFY(rig.window->BtnDisconnect->isVisibleTo(rig.window.get()));
         QVERIFY(!rig.window->BtnConnect->isVisibleTo(rig.window.get()));
-        QTest::qWait(3 * TForm4::kPollMs);  // the poll finds nothing to send either
+        for (int tick = 0; tick < 3; ++tick)
+            kj65::test::Tick(rig.window->Timer2);  // the poll finds nothing to send either
         QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
         QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
     }

@@ -12,6 +12,7 @@
 #include "sim/virtual_module.h"
 #include "update/ui/update_window.h"
 #include "update/update_services.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QFile>
@@ -123,8 +124,12 @@ struct Rig {
         serialModule.SetFault(fault);
         pair.SysEx().SetFault(fault);
     }
-    // Lets the window's timer run once.
-    void Tick() { QTest::qWait(400); }
+    // Lets the window's timer run once, after what is queued.
+    void Tick()
+    {
+        QCoreApplication::processEvents();
+        kj65::test::Tick(window->Timer1);
+    }
     QString Text() const { return messages.join(QLatin1Char('\n')); }
 
     QTemporaryDir dir;
