@@ -36,7 +36,8 @@ function(kj65_add_gtest name dir)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial})
+  # The program's name is each test's label: a build of a few programs runs their tests by it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial} LABELS ${name})
 endfunction()
 
 # kj65_add_qtest(FILE LIBS ...): one QtTest program per tst_*.cpp file, run offscreen.
