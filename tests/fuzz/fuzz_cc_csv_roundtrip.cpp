@@ -1,4 +1,5 @@
-// A CC set CSV read, written as lines and read again holds the same cells and set name.
+// A CC set CSV read, written as lines and read again holds the same cells and set name. The
+// title row is not compared: it is always written with the standard column titles.
 #include "ccsets/cc_files.h"
 #include "ccsets/cc_table.h"
 #include "common/text_file.h"
@@ -13,7 +14,7 @@ constexpr int kColumns = 7;
 QString Cells(const CcTable& table)
 {
     QStringList lines{QStringLiteral("set name: ") + table.setName};
-    for (int row = 0; row < table.RowCount(); ++row) {
+    for (int row = 1; row < table.RowCount(); ++row) {
         QStringList cells;
         for (int col = 0; col < kColumns; ++col)
             cells << table.Cell(col, row);

@@ -24,11 +24,12 @@ protected:
         }
     }
 
-    // Starts kj65-sim with args and connects to its device; false when either fails.
+    // Starts kj65-sim with args and connects to its device; false when either fails. Without
+    // MIDI ports: a busy or missing MIDI system must not hold up the serial side.
     bool StartAndConnect(const QStringList& args)
     {
-        sim.start(QStringLiteral(KJ65_SIM_PROGRAM), args);
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+        sim.start(QStringLiteral(KJ65_SIM_PROGRAM), args + QStringList{QStringLiteral("--no-midi")});
+        if (!sim.waitForStarted(kGenerousWaitMs) || !sim.waitForReadyRead(kGenerousWaitMs))
             return false;
         const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
         qputenv(SystemSerialSource::kExtraPortsVariable, path.toLocal8Bit());

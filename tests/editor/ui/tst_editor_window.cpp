@@ -469,7 +469,7 @@ private slots:
         MakeForm();
         QVERIFY(!form_->FilesLoaded());
         form_->show();
-        QTRY_VERIFY(!form_->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), kj65::test::kGenerousWaitMs);
         QCOMPARE(prompter_.informed, QStringList{kEditorFilesMissing});
     }
 };

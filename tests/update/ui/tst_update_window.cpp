@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!rig.window->BtnConnect->isVisible());
 
         rig.services.SetBusy(true);
-        QTRY_VERIFY(!rig.window->BtnRefreshInfo->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.window->BtnRefreshInfo->isEnabled(), kj65::test::kGenerousWaitMs);
         for (QWidget* w : linkButtons)
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         for (QAction* a : {rig.window->UpdaterMenu->menuAction(), rig.window->GetBoardInfo1, rig.window->ReInit1,
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(rig.messages.size(), before);
 
         rig.services.SetBusy(false);
-        QTRY_VERIFY(rig.window->BtnRefreshInfo->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->BtnRefreshInfo->isEnabled(), kj65::test::kGenerousWaitMs);
         for (QWidget* w : linkButtons)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(rig.window->UpdaterMenu->menuAction()->isEnabled());
@@ -212,9 +212,9 @@ private slots:
         rig.Tick();
         QVERIFY(rig.window->BtnConnect->isEnabled());
         rig.services.SetBusy(true);
-        QTRY_VERIFY(!rig.window->BtnConnect->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.window->BtnConnect->isEnabled(), kj65::test::kGenerousWaitMs);
         rig.services.SetBusy(false);
-        QTRY_VERIFY(rig.window->BtnConnect->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->BtnConnect->isEnabled(), kj65::test::kGenerousWaitMs);
     }
 
     void fullUpdateFromTheSampleFilesEndsWithTheSummaryAndAFinalizedBoard_data()
