@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-.}" && cd "${1:-.}" && pwd)
 "$root/tools/setup.sh"
 "$root/tools/build.sh" "$root/build"
+# The archive's members carry the mode of cpack's temporary files: a fixed umask keeps the package
+# the same bytes for every packager (its times are the commit's, see packaging/).
+umask 022
 cpack --config "$root/build/CPackConfig.cmake" -B "$root/build/package" >/dev/null
 for deb in "$root"/build/package/kj65_*.deb; do
   mv -f "$deb" "$out/"

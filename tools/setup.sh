@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   librtmidi-dev libgtest-dev libgmock-dev libcli11-dev
   xvfb xauth jackd2 fonts-dejavu-core python3
-  dpkg-dev help2man man-db appstream desktop-file-utils
+  dpkg-dev help2man man-db appstream desktop-file-utils lintian git
   clang libclang-rt-14-dev llvm
 )
 # clang and its runtime build the fuzz targets (libFuzzer); llvm-symbolizer names the frames of

@@ -9,29 +9,43 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kj65::cli {
 
 namespace {
 
-// The description table at path with the list files beside it, or, when any is missing there,
-// the shipped ones. False with the reason.
-bool LoadTable(const QString& path, EditorModel& model, QString& why)
+// The folder whose list files go with the description table at path: its own folder when all
+// three lists are there, else the shipped ones.
+QString ListsFolderFor(const QString& path)
 {
     const QString beside = QFileInfo(path).absolutePath();
     bool listsBeside = true;
     for (const QString& name : {kAnalogAssignFile, kButtonAssignFile, kDropDownsFile})
         listsBeside = listsBeside && QFileInfo(QDir(beside).filePath(name)).isFile();
-    const QString listsFolder = listsBeside ? beside : ProgramFolders().editor_files;
-    if (!QFileInfo(path).isFile()) {
-        why = QStringLiteral("no file ") + path;
-        return false;
-    }
+    return listsBeside ? beside : ProgramFolders().editor_files;
+}
+
+// The four files of the lists' folder. False with the reason.
+bool LoadLists(const QString& listsFolder, EditorModel& model, QString& why)
+{
     const QString missing = MissingEditorFile(listsFolder);
     if (!missing.isEmpty()) {
         why = QStringLiteral("%1 is missing from %2").arg(missing, listsFolder);
         return false;
     }
-    if (!LoadEditorFiles(listsFolder, model, &why))
+    return LoadEditorFiles(listsFolder, model, &why);
+}
+
+// The description table at path with the list files that go with it. False with the reason.
+bool LoadTable(const QString& path, EditorModel& model, QString& why)
+{
+    const QString listsFolder = ListsFolderFor(path);
+    if (!QFileInfo(path).isFile()) {
+        why = QStringLiteral("no file ") + path;
+        return false;
+    }
+    if (!LoadLists(listsFolder, model, why))
         return false;
     // The description file the folder holds under its fixed name is replaced by the one named.
     if (QFileInfo(path).canonicalFilePath() != QFileInfo(QDir(listsFolder).filePath(kDescriptionFile)).canonicalFilePath())
@@ -86,32 +100,42 @@ int RunSaveIni(Session& s, const QStringList&)
 
 int RunTableCheck(Session& s, const QStringList& args)
 {
-    EditorModel model;
+    const QString path = args[0];
+    EditorModel lists;
     QString why;
-    if (!LoadTable(args[0], model, why)) {
+    if (!QFileInfo(path).isFile()) {
+        s.Err() << "kj65: no file " << path << '\n';
+        return kLinkFailed;
+    }
+    if (!LoadLists(ListsFolderFor(path), lists, why)) {
         s.Err() << "kj65: " << why << '\n';
         return kLinkFailed;
     }
-    const DescriptionTable& table = model.table;
+    const t_checked_table checked = CheckDescriptionFile(path, lists);
+    if (!checked.read) {
+        s.Err() << "kj65: " << checked.error << '\n';
+        return kLinkFailed;
+    }
+    const DescriptionTable& table = checked.table;
     const QList<t_section> sections = TableSections(table);
-    s.Out() << table.RowCount() - 1 << " rows, " << sections.size() << " sections:\n";
+    s.Out() << std::max(table.RowCount() - 1, 0) << " rows, " << sections.size() << " sections:\n";
     for (const t_section& section : sections) {
         const QString title = table.IsHeaderRow(section.firstRow - 1) ? table.Cell(desc_col::Description, section.firstRow - 1)
                                                                       : QString();
-        s.Out() << QStringLiteral("  row %1: %2..%3 (%4 rows) %5\n")
-                       .arg(section.firstRow, 4)
+        s.Out() << QStringLiteral("  line %1: %2..%3 (%4 rows) %5\n")
+                       .arg(section.firstRow + 1, 4)
                        .arg(section.firstNumber, 4)
                        .arg(section.firstNumber + section.count - 1, -4)
                        .arg(section.count, 3)
-                       .arg(title);
+                       .arg(PrintableCell(title));
     }
-    const QStringList problems = TableProblems(model);
-    if (problems.isEmpty()) {
+    if (checked.problems.isEmpty()) {
         s.Out() << "no problems\n";
         return kOk;
     }
-    s.Out() << problems.size() << (problems.size() == 1 ? " problem:\n" : " problems:\n");
-    for (const QString& p : problems)
+    const qsizetype n = checked.problems.size();
+    s.Out() << n << (n == 1 ? " problem:\n" : " problems:\n");
+    for (const QString& p : checked.problems)
         s.Out() << "  " << p << '\n';
     return kLinkFailed;
 }

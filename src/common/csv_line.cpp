@@ -1,5 +1,7 @@
 #include "common/csv_line.h"
 
+#include "common/text_file.h"
+
 namespace kj65 {
 
 namespace {
@@ -9,8 +11,10 @@ constexpr QChar kComma = QLatin1Char(',');
 
 bool IsCsvBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
-QStringList SplitCsvLine(const QString& line)
+QStringList SplitCsvLine(const QString& line, bool* unclosedQuote)
 {
+    if (unclosedQuote)
+        *unclosedQuote = false;
     QStringList fields;
     const qsizetype n = line.size();
     qsizetype i = 0;
@@ -25,6 +29,7 @@ QStringList SplitCsvLine(const QString& line)
         QString field;
         if (i < n && line[i] == kQuote) {
             ++i;
+            bool closed = false;
             while (i < n) {
                 if (line[i] == kQuote) {
                     if (i + 1 < n && line[i + 1] == kQuote) {
@@ -33,10 +38,13 @@ QStringList SplitCsvLine(const QString& line)
                         continue;
                     }
                     ++i;  // the closing quote
+                    closed = true;
                     break;
                 }
                 field += line[i++];
             }
+            if (!closed && unclosedQuote)
+                *unclosedQuote = true;
         } else {
             const qsizetype start = i;
             while (i < n && line[i] != kComma && !IsCsvBlank(line[i]))
@@ -60,11 +68,30 @@ QStringList SplitCsvLine(const QString& line)
     return fields;
 }
 
-QString QuoteCsvCell(const QString& cell)
+namespace {
+
+// A file whose first bytes are EF BB BF, FF FE or FE FF reads as UTF-8 or UTF-16: a cell that
+// begins so is quoted, so that it never opens a file with a byte-order mark.
+bool LooksLikeByteOrderMark(const QString& cell)
 {
-    bool quote = false;
+    static const QString marks[] = {QStringLiteral("\u00EF\u00BB\u00BF"), QStringLiteral("\u00FF\u00FE"),
+                                    QStringLiteral("\u00FE\u00FF")};
+    for (const QString& m : marks) {
+        if (cell.startsWith(m))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString QuoteCsvCell(const QString& text)
+{
+    // Decided on what the file will hold: the text as the code page keeps it.
+    const QString cell = CodePageText(text);
+    bool quote = LooksLikeByteOrderMark(cell);
     for (QChar c : cell) {
-        if (c == kComma || c == kQuote || IsCsvBlank(c)) {
+        if (c == kComma || c == kQuote || c.unicode() <= 32) {
             quote = true;
             break;
         }

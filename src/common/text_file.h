@@ -14,8 +14,19 @@ namespace kj65 {
 std::optional<QStringList> ReadTextLines(const QString& path);
 // Decodes file contents: UTF-8/UTF-16 by byte-order mark, else the 8-bit code page.
 QString DecodeText(const QByteArray& bytes);
-// Encodes text in the 8-bit code page (characters it lacks become "?").
+// Decodes bytes in the 8-bit code page alone, whatever they begin with (names inside binary
+// images, where FF FE is two characters and no byte-order mark).
+QString DecodeCodePage(const QByteArray& bytes);
+// Encodes text in the 8-bit code page, one byte per character: a character it lacks becomes
+// "?" (never a control byte that a reader would take for a separator).
 QByteArray EncodeText(const QString& text);
+// The text as it reads back after EncodeText: each character the code page lacks is "?".
+QString CodePageText(const QString& text);
+// True when every character of the text survives EncodeText.
+bool FitsCodePage(const QString& text);
+// True for a character no text of the module's files holds: a control character (C0, DEL, C1)
+// or U+FFFD, which stands for bytes that are no character of the file's encoding.
+bool IsControlCharacter(QChar c);
 // Writes the lines with CR LF to a temporary name and renames it into place.
 bool WriteTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 

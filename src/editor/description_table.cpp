@@ -214,12 +214,40 @@ bool LoadDescriptionTable(const QString& path, DescriptionTable& table, QString*
     return true;
 }
 
+QString SavedCell(const QString& cell)
+{
+    // The reader splits lines before it splits fields: a line break cannot live in a cell.
+    QString text = CodePageText(cell);
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QList<t_cell_change> SaveChanges(const DescriptionTable& table)
+{
+    QList<t_cell_change> changes;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const QStringList& row = table.cells.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const QString saved = SavedCell(row[c]);
+            if (saved != row[c])
+                changes.append({r, c, row[c], saved});
+        }
+    }
+    return changes;
+}
+
 QStringList DescriptionTableLines(const DescriptionTable& table)
 {
     QStringList lines;
     lines.reserve(table.RowCount());
-    for (const QStringList& row : table.cells.rows)
-        lines.append(JoinCsvRow(row));
+    for (const QStringList& row : table.cells.rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString& cell : row)
+            cells.append(SavedCell(cell));
+        lines.append(JoinCsvRow(cells));
+    }
     return lines;
 }
 

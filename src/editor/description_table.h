@@ -141,8 +141,20 @@ t_edit_type EditTypeOf(const QString& keyword);
 bool LoadListTable(const QString& path, ListTable& table, QString* error = nullptr);
 // LoadListTable, then the records and the map.
 bool LoadDescriptionTable(const QString& path, DescriptionTable& table, QString* error = nullptr);
+// A cell the file cannot hold as it stands: a character the 8-bit code page lacks is saved as
+// "?", a line break as a blank.
+struct t_cell_change {
+    int row = 0;
+    int column = 0;
+    QString before;
+    QString after;  // what reads back
+};
+// The cell as a saved file holds it.
+QString SavedCell(const QString& cell);
+// Every cell that a save changes, in row and column order.
+QList<t_cell_change> SaveChanges(const DescriptionTable& table);
 // Every row, every column, each cell followed by a comma and quoted where it must be, CR LF,
-// in the 8-bit code page.
+// in the 8-bit code page; the cells of SaveChanges as SavedCell makes them.
 bool SaveDescriptionTable(const QString& path, const DescriptionTable& table, QString* error = nullptr);
 // The rows as SaveDescriptionTable writes them.
 QStringList DescriptionTableLines(const DescriptionTable& table);

@@ -1,5 +1,7 @@
 #include "editor/editor_flows.h"
 
+#include "editor/row_rules.h"
+
 #include <algorithm>
 
 namespace kj65 {
@@ -97,8 +99,13 @@ bool EditorFlows::SendTypedValue(int row)
         return false;
     }
     const std::optional<qint32> value = CellNumber(text.trimmed());
-    if (!value) {
-        Log(QStringLiteral("### WARNING: Nothing sent: \"%1\" for #%2 is no whole number").arg(text, key));
+    QString why = value ? ValueProblem(model_, row, *value) : QStringLiteral("\"%1\" is no whole number").arg(text);
+    if (!why.isEmpty()) {
+        Log(QStringLiteral("### WARNING: Nothing sent: %1 for #%2").arg(why, key));
+        // The cell shows the row's value again, so that no store sends the refused text.
+        model_.table.SetRowValue(row, model_.table.items[row].value);
+        view_->RefreshParamLabel();
+        view_->RepaintTable();
         return false;
     }
     return SetValueFromEditor(row, *value, true);

@@ -41,8 +41,9 @@ public:
     // already (ENTER). A value chosen while a send of the same parameter waits for its answer is
     // sent once that returns; the latest value wins. False when nothing was sent.
     bool SetValueFromEditor(int row, int value, bool force = false);
-    // ENTER on the row: column 0 must be a parameter number 1..9999 and column 2 an integer;
-    // otherwise nothing is sent and the log says why.
+    // ENTER on the row: column 0 must be a parameter number 1..9999 and column 2 an integer the
+    // row takes (ValueProblem); otherwise nothing is sent, the log says why and the cell shows
+    // the row's value again.
     bool SendTypedValue(int row);
 
     // ---- Rows changed here ----------------------------------------------------------------------

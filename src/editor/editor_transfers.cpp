@@ -1,12 +1,10 @@
 #include "editor/editor_transfers.h"
 
-#include "common/text_file.h"
 #include "editor/ini_values.h"
+#include "editor/row_rules.h"
 #include "link/event_wait.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QDir>
 #include <QThread>
 
 #include <algorithm>
@@ -40,11 +38,6 @@ constexpr FixedBlock kEditPageBlocks[] = {
     {"# Receive 128 values from #1256", 1256, 128},
     {"# Receive 120 values from #1384", 1384, 120},
 };
-
-const QString kIniSaveFilter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|DAT|*.dat|BIN|*.bin|CSV|*.csv");
-const QString kIniOpenFilter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
-constexpr int kIniFilterIndex = 3;
-const QString kFileExists = QStringLiteral("File exists. Replace?");
 
 // The next header row at or after row r (see the section walk).
 int NextHeader(const DescriptionTable& table, int r)
@@ -174,6 +167,44 @@ void EditorTransfers::ComputeGroup()
     view_->RefreshParamLabel();
 }
 
+QStringList EditorTransfers::GroupActions() const
+{
+    const DescriptionTable& table = model_.table;
+    QStringList actions;
+    for (int r = GroupStart; r <= GroupEnd && r < table.RowCount(); ++r) {
+        const qint32 n = table.items[r].param_nr;
+        if (const std::optional<t_module_action> a = ModuleAction(n))
+            actions.append(QStringLiteral("%1=%2 %3").arg(n).arg(table.Cell(desc_col::Value, r), QLatin1String(a->what)));
+    }
+    return actions;
+}
+
+QString EditorTransfers::SectionAction(const t_section& section) const
+{
+    for (ParamNumber n = section.firstNumber; n < section.firstNumber + section.count; ++n) {
+        if (const std::optional<t_module_action> a = ModuleAction(n))
+            return QStringLiteral("writing %1 %2").arg(n).arg(QLatin1String(a->what));
+    }
+    return {};
+}
+
+int EditorTransfers::PlainRow(int from) const
+{
+    const DescriptionTable& table = model_.table;
+    for (int r = std::max(from, 1); r < table.RowCount(); ++r) {
+        if (table.IsHeaderRow(r))
+            return r;  // no group selected: a store sends nothing
+        bool plain = true;
+        for (int k = r; k < table.RowCount() && k < r + kGroupSearchRows && !table.IsHeaderRow(k) && plain; ++k)
+            plain = !ModuleAction(table.items[k].param_nr);
+        for (int k = r; k > 0 && k > r - kGroupSearchRows && !table.IsHeaderRow(k) && plain; --k)
+            plain = !ModuleAction(table.items[k].param_nr);
+        if (plain)
+            return r;
+    }
+    return from;
+}
+
 // ---- Transfers --------------------------------------------------------------------------------
 
 t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
@@ -242,8 +273,10 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
     if (result.ok)
         valuesKnown_ = true;
 
-    view_->SelectRow(2);
-    CurrentRow = 2;
+    // Row 2, or when its group holds a row the module acts on, the header row below it: a store
+    // right after reading never recalls a preset.
+    CurrentRow = PlainRow(2);
+    view_->SelectRow(CurrentRow);
     ComputeGroup();
     view_->RepaintTable();
     panel_->ReadPanelSnapshot();
@@ -298,6 +331,19 @@ t_transfer_result EditorTransfers::StoreGroupValues()
         return {false, 0, run.Error()};
     }
     const DescriptionTable& table = model_.table;
+    if (HasGroup() && GroupStart < GroupEnd) {
+        const QStringList actions = GroupActions();
+        if (!actions.isEmpty() &&
+            !prompter_->Confirm(QStringLiteral("Store Group Values writes numbers that make the module act:\n%1\n"
+                                               "Store the group %2..%3 anyway?")
+                                    .arg(actions.join(QLatin1Char('\n')))
+                                    .arg(GroupFirstNumber)
+                                    .arg(GroupLastNumber))) {
+            Log(QStringLiteral("# Store Group Values cancelled"));
+            view_->SetBusy(false);
+            return {false, 0, QStringLiteral("cancelled")};
+        }
+    }
     auto command = [&](const QString& line, int timeoutMs) {
         const LinkResult r = link_.Command(line, timeoutMs);
         return run.Note(r, line) ? std::optional<bool>(r.Ok()) : std::nullopt;
@@ -308,8 +354,13 @@ t_transfer_result EditorTransfers::StoreGroupValues()
                 const QString key = table.Cell(desc_col::Number, r);
                 const QString value = table.Cell(desc_col::Value, r);
                 const std::optional<qint32> n = CellNumber(key);
-                if (!n || *n < 1 || *n >= param::Count || !CellNumber(value)) {
+                const std::optional<qint32> v = CellNumber(value);
+                if (!n || *n < 1 || *n >= param::Count || !v) {
                     Log(QStringLiteral("### WARNING: Row %1 not sent: \"%2=%3\" is no parameter value").arg(r).arg(key, value));
+                    continue;
+                }
+                if (const QString why = ValueProblem(model_, r, *v); !why.isEmpty()) {
+                    Log(QStringLiteral("### WARNING: Row %1 not sent: \"%2=%3\": %4").arg(r).arg(key, value, why));
                     continue;
                 }
                 const std::optional<bool> sent = command(key + QLatin1Char('=') + value, kStoreLineMs);
@@ -342,6 +393,14 @@ t_transfer_result EditorTransfers::StoreAllValues()
     view_->SelectRow(1);
     if (open) {
         for (const t_section& s : TableSections(model_.table)) {
+            if (const QString action = SectionAction(s); !action.isEmpty()) {
+                // A table that passed the check has none; the one read at start-up was not checked.
+                Log(QStringLiteral("### WARNING: %1 values from #%2 not sent: %3")
+                        .arg(s.count)
+                        .arg(s.firstNumber)
+                        .arg(action));
+                continue;
+            }
             Log(QStringLiteral("# Send %1 values from #%2").arg(s.count).arg(s.firstNumber));
             const LinkResult r = link_.SendValues(s.firstNumber, s.count);
             // The module stores the block before it takes the next one.
@@ -406,158 +465,6 @@ void EditorTransfers::ApplyMirrorChanges()
         if (mirror.Get(n) != model_.shown.Get(n))
             ApplyReceivedValue(n, mirror.Get(n));
     }
-}
-
-// ---- Table files ------------------------------------------------------------------------------
-
-void EditorTransfers::OpenTable()
-{
-    t_file_choice choice;
-    choice.save = false;
-    choice.title = QStringLiteral("Open Parameter File:");
-    choice.folder = editorFilesFolder_;
-    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|CSV|*.csv");
-    choice.defaultExt = QStringLiteral("*.kj6");
-    choice.proposedName = kDescriptionFile;
-    const std::optional<QString> path = prompter_->ChooseFile(choice);
-    QString why;
-    bool failed = false;
-    if (path) {
-        failed = !LoadDescriptionTable(*path, model_.table, &why);
-        if (!failed)
-            view_->TableLoaded();
-    }
-    link_.ClearLog();
-    if (failed)
-        Log(QStringLiteral("### ERROR: Cannot read %1: %2").arg(*path, why));
-    GetAllValues();
-}
-
-bool EditorTransfers::SaveTable()
-{
-    t_file_choice choice;
-    choice.save = true;
-    choice.title = QStringLiteral("Save Parameter File:");
-    choice.folder = editorFilesFolder_;
-    choice.filter = QStringLiteral("KJ6|*.kj6|TEXT|*.txt|INI|*.ini|DAT|*.dat|BIN|*.bin|CSV|*.csv");
-    choice.defaultExt = QStringLiteral("*.kj6");
-    choice.proposedName = QStringLiteral("KJ65_EditArrDesc_new.kj6");
-    const std::optional<QString> path = prompter_->ChooseFile(choice);
-    if (!path || (QFileInfo::exists(*path) && !prompter_->Confirm(kFileExists)))
-        return false;
-    QString why;
-    if (!SaveDescriptionTable(*path, model_.table, &why)) {
-        Log(QStringLiteral("### ERROR: Cannot write %1: %2").arg(*path, why));
-        return false;
-    }
-    Log(QStringLiteral("# Saved file as \"%1\"").arg(QFileInfo(*path).fileName()));
-    return true;
-}
-
-// ---- INI files --------------------------------------------------------------------------------
-
-bool EditorTransfers::SaveIniValues(t_ini_scope scope)
-{
-    t_file_choice choice;
-    choice.save = true;
-    choice.folder = userFolder_;
-    choice.filter = kIniSaveFilter;
-    choice.filterIndex = kIniFilterIndex;
-    choice.defaultExt = QStringLiteral("*.ini");
-    if (scope == t_ini_scope::table) {
-        choice.title = QStringLiteral("Save Parameter Table to INI File:");
-        choice.proposedName = QStringLiteral("my_ini_table.ini");
-    } else {
-        ComputeGroup();
-        choice.title = QStringLiteral("Save Table Group to INI File:");
-        choice.proposedName = QStringLiteral("my_ini_group_%1_%2.ini").arg(GroupFirstNumber).arg(GroupLastNumber);
-    }
-    const std::optional<QString> path = prompter_->ChooseFile(choice);
-    if (!path)
-        return false;
-    if (QFileInfo::exists(*path) && !prompter_->Confirm(kFileExists))
-        return false;
-    return WriteIniValues(*path, scope);
-}
-
-bool EditorTransfers::WriteIniValues(const QString& path, t_ini_scope scope, QString* error)
-{
-    const DescriptionTable& table = model_.table;
-    if (scope == t_ini_scope::group)
-        ComputeGroup();
-    Log(QStringLiteral("# Write INI file: ") + path);
-    t_ini_text text;
-    if (scope == t_ini_scope::table) {
-        text = IniValueText(table, 1, table.RowCount() - 1, kIniTableComment, Stamp());
-    } else {
-        const bool rows = HasGroup() && GroupStart < GroupEnd;
-        text = IniValueText(table, GroupStart, rows ? GroupEnd : GroupStart - 1, kIniGroupComment, Stamp());
-    }
-    QString why;
-    if (!WriteTextLines(path, text.lines, &why)) {
-        Log(QStringLiteral("### ERROR: Cannot write %1: %2").arg(path, why));
-        if (error)
-            *error = why;
-        return false;
-    }
-    Log(QStringLiteral("# %1 values written.").arg(text.values));
-    if (scope == t_ini_scope::table)
-        Log(QStringLiteral("# Saved file as \"%1\"").arg(QFileInfo(path).fileName()));
-    return true;
-}
-
-int EditorTransfers::LoadIniValues(const QString& path)
-{
-    Log(QStringLiteral("# Read INI file: ") + QFileInfo(path).fileName());
-    const std::optional<QStringList> lines = ReadTextLines(path);
-    if (!lines) {
-        Log(QStringLiteral("### ERROR: Cannot read %1").arg(path));
-        return -1;
-    }
-    view_->SetBusy(true);
-    DescriptionTable& table = model_.table;
-    ParamMirror& mirror = link_.Context().mirror;
-    int count = 0;
-    for (const QString& line : *lines) {
-        const std::optional<t_ini_line> entry = ParseIniLine(line);
-        if (!entry)
-            continue;
-        const std::optional<int> row = RowOfParam(table, entry->number);
-        const qint32 rowMax = row ? table.items[*row].max : 255;
-        const int limit = rowMax > 0 ? rowMax : 255;
-        int value = entry->value;
-        if (value > limit) {
-            Log(QStringLiteral("### WARNING: \"%1\": %2 is above the maximum %3, %3 taken").arg(line).arg(value).arg(limit));
-            value = limit;
-        }
-        mirror.Set(entry->number, quint8(std::min(value, 255)));
-        if (!row)
-            continue;
-        table.SetRowValue(*row, value);
-        ++count;
-    }
-    Log(QStringLiteral("# %1 values read.").arg(count));
-    if (count > 0)
-        valuesKnown_ = true;
-    panel_->ReadPanelSnapshot();
-    view_->SetBusy(false);
-    return count;
-}
-
-void EditorTransfers::MenuLoadINIClick()
-{
-    t_file_choice choice;
-    choice.save = false;
-    choice.title = QStringLiteral("Load INI Script to Parameter Table:");
-    choice.folder = userFolder_;
-    choice.filter = kIniOpenFilter;
-    choice.filterIndex = kIniFilterIndex;
-    choice.defaultExt = QStringLiteral("*.ini");
-    choice.proposedName = QStringLiteral("my_ini_table.ini");
-    if (const std::optional<QString> path = prompter_->ChooseFile(choice))
-        LoadIniValues(*path);
-    view_->RepaintTable();
-    panel_->ReadPanelSnapshot();
 }
 
 }  // namespace kj65

@@ -13,6 +13,8 @@
 
 namespace kj65 {
 
+struct t_checked_table;
+
 // A run of rows between two header rows, as the block transfers carry it.
 struct t_section {
     int firstRow = 0;
@@ -68,6 +70,12 @@ public:
     void ComputeGroup();
     // False while the selected row is a header row.
     bool HasGroup() const { return !model_.table.IsHeaderRow(CurrentRow); }
+    // "1268=3 recalls the preset of the value's number" for each row of the group whose number
+    // makes the module act (ModuleAction).
+    QStringList GroupActions() const;
+    // The row the program selects on its own: the first row from `from` on that is a header row
+    // (no group) or whose group holds no such row; `from` when there is none.
+    int PlainRow(int from) const;
 
     // ---- Transfers ----------------------------------------------------------------------------
     t_transfer_result GetAllValues() { return ReadAllValues(false); }
@@ -75,9 +83,12 @@ public:
     // repeated.
     t_transfer_result GetAllValuesAfterConnect() { return ReadAllValues(true); }
     t_transfer_result GetGroupValues();
+    // Asks first, naming them, when the group holds rows the module acts on (GroupActions); a
+    // "no" sends nothing. A cell that is no value the row takes is not sent.
     t_transfer_result StoreGroupValues();
     // Asks first when the table's values were neither read from the module nor loaded from a
-    // file since the program started; a "no" sends nothing.
+    // file since the program started; a "no" sends nothing. A section that holds a number the
+    // module acts on (ModuleAction) is not sent, with a warning.
     t_transfer_result StoreAllValues();
 
     // One value from the module into the table.
@@ -89,8 +100,10 @@ public:
     bool ValuesKnown() const { return valuesKnown_; }
 
     // ---- Table files --------------------------------------------------------------------------
-    // "Open Table (.KJ6 File)": the dialog and LoadDescriptionTable (the lists stay), then,
-    // chosen or not, the log is cleared and "Get All Values" runs.
+    // "Open Table (.KJ6 File)": the dialog, then the file's table in place of the working one
+    // (the lists stay) when it passes the table check; then, chosen or not, the log is cleared
+    // and "Get All Values" runs. A file that fails the check is refused with its problems in the
+    // log and a message, and nothing else happens.
     void OpenTable();
     // "Save Table  (.KJ6 File)": the dialog, the question before replacing a file, then
     // SaveDescriptionTable. False when cancelled or not written.
@@ -103,8 +116,9 @@ public:
     // Writes the table (rows 1..last) or the current group and logs what it wrote.
     bool WriteIniValues(const QString& path, t_ini_scope scope, QString* error = nullptr);
     // Reads a file's value lines into the mirror and the table; the number of lines taken, or
-    // -1 when the file cannot be read.
-    int LoadIniValues(const QString& path);
+    // -1 with the reason when the file is refused as a whole (ReadIniValueFile), nothing taken.
+    // A value the row does not take (ValueProblem) is refused with a warning, as a typed one.
+    int LoadIniValues(const QString& path, QString* error = nullptr);
     // "Load Table Values (.INI File)": the dialog, LoadIniValues, then a repaint and the panel.
     void MenuLoadINIClick();
 
@@ -117,6 +131,9 @@ private:
     // Every row of first..last shows the value ShownValues holds for it.
     void ShowValuesRead(ParamNumber first, ParamNumber last);
     t_transfer_result Finish(const Run& run, const QString& summary);
+    // "writing 8500 activates ..." for the first number of the section the module acts on.
+    QString SectionAction(const t_section& section) const;
+    void RefuseTable(const QString& path, const t_checked_table& checked);
 
     Link& link_;
     EditorModel& model_;

@@ -1,7 +1,12 @@
 #include "editor/ini_values.h"
 
+#include "common/text_file.h"
+
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace kj65 {
 
@@ -53,6 +58,70 @@ std::optional<t_ini_line> ParseIniLine(const QString& line)
     out.number = *number;
     out.value = *value;
     return out;
+}
+
+namespace {
+
+// A line of the module's own commands ("WEN=1"): a word of letters before "=".
+bool IsCommandLine(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    for (qsizetype i = 0; i < eq; ++i) {
+        if (!line[i].isLetter())
+            return false;
+    }
+    return true;
+}
+
+bool IsForeign(QChar c) { return c != QLatin1Char('\t') && IsControlCharacter(c); }
+
+}  // namespace
+
+t_ini_file ReadIniValueFile(const QString& path)
+{
+    t_ini_file file;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        file.error = QStringLiteral("no file %1").arg(path);
+        return file;
+    }
+    if (info.size() > kMaxIniBytes) {
+        file.error = QStringLiteral("the file holds %1 bytes; an INI value file holds at most %2")
+                         .arg(info.size())
+                         .arg(kMaxIniBytes);
+        return file;
+    }
+    const std::optional<QStringList> lines = ReadTextLines(path);
+    if (!lines) {
+        file.error = QStringLiteral("cannot read %1").arg(path);
+        return file;
+    }
+    for (int k = 0; k < lines->size(); ++k) {
+        const QString& line = (*lines)[k];
+        if (std::any_of(line.begin(), line.end(), IsForeign)) {
+            file.error = QStringLiteral("line %1 holds a control character or a byte that is no character; "
+                                        "not an INI value file")
+                             .arg(k + 1);
+            file.entries.clear();
+            return file;
+        }
+        if (const std::optional<t_ini_line> value = ParseIniLine(line)) {
+            file.entries.append({k + 1, line, *value});
+            continue;
+        }
+        const QString trimmed = line.trimmed();
+        if (trimmed.size() < 2 || line.startsWith(QLatin1Char('/')) || line.startsWith(QLatin1Char('.')) ||
+            IsCommandLine(line))
+            continue;
+        file.skipped.append(QStringLiteral("Line %1: \"%2\" is no value line (number=value)")
+                                .arg(k + 1)
+                                .arg(line.left(kIniValueChars)));
+    }
+    if (file.entries.isEmpty())
+        file.error = QStringLiteral("no value line (number=value); not an INI value file");
+    return file;
 }
 
 QString IniStampNow()

@@ -38,6 +38,25 @@ struct t_ini_line {
 // of 0 or more (only the first 99 characters after "=" count).
 std::optional<t_ini_line> ParseIniLine(const QString& line);
 
+// A file's value lines, or why the file is no INI value file at all.
+struct t_ini_file {
+    QString error;  // refused as a whole: unreadable, too large, control characters, no value line
+    struct Entry {
+        int line = 0;  // 1 = the first line
+        QString text;
+        t_ini_line value;
+    };
+    QList<Entry> entries;
+    QStringList skipped;  // "Line 4: \"1234 =5\" is no value line"
+};
+// An INI value file is far smaller; anything larger is refused.
+inline constexpr qint64 kMaxIniBytes = 1024 * 1024;
+// Reads a file: each line is skipped or taken as ParseIniLine says. A line that is skipped and
+// is neither empty, a comment ("/", "."), nor a command of the module's words (WEN=1) is named
+// in skipped. The file is refused as a whole when it is larger than kMaxIniBytes, holds a
+// control character (a tab aside) or a byte that is no character, or has no value line.
+t_ini_file ReadIniValueFile(const QString& path);
+
 // The stamp of the comment line: the date in the short and the time in the long format of the
 // user's locale.
 QString IniStampNow();

@@ -72,4 +72,33 @@ TEST(CsvLineRoundTrip, QuotesOnlyWhereNeeded)
     EXPECT_EQ(JoinCsvRow({"1", "Upper DB", ""}), "1,\"Upper DB\",,");
 }
 
+TEST(CsvLineRoundTrip, QuotingIsDecidedOnWhatTheCodePageKeeps)
+{
+    // A character Windows-1252 lacks is written as "?", never as a byte the reader splits at.
+    EXPECT_EQ(QuoteCsvCell(QStringLiteral("Zug\u0151riegel")), "Zug?riegel");
+    EXPECT_EQ(JoinCsvRow({"1000", QStringLiteral("Zug\u0151riegel"), "5"}), "1000,Zug?riegel,5,");
+    // A NUL and a cell that would open the file with a byte-order mark are quoted.
+    EXPECT_EQ(QuoteCsvCell(QString(QChar(0)) + "x"), QString("\"") + QChar(0) + "x\"");
+    for (const char16_t* mark : {u"\u00EF\u00BB\u00BFx", u"\u00FF\u00FEx", u"\u00FE\u00FFx"}) {
+        const QString cell = QString::fromUtf16(mark);
+        EXPECT_EQ(QuoteCsvCell(cell), "\"" + cell + "\"") << cell.toStdString();
+    }
+}
+
+TEST(CsvLineSplit, SaysWhenAQuoteHasNoEnd)
+{
+    struct Case {
+        QString line;
+        bool unclosed;
+    } const cases[] = {
+        {"a,\"b, c", true}, {"\"", true}, {"a,\"b\",c", false}, {"\"say \"\"hi\"\"\"", false},
+        {"ab\"c,d", false}, {"\"x\"\"", true},
+    };
+    for (const Case& c : cases) {
+        bool unclosed = !c.unclosed;
+        SplitCsvLine(c.line, &unclosed);
+        EXPECT_EQ(unclosed, c.unclosed) << c.line.toStdString();
+    }
+}
+
 }  // namespace

@@ -50,6 +50,43 @@ TEST(TextFile, WritesCodePageWithCrLfAndReadsItBack)
     EXPECT_EQ(*ReadTextLines(path), lines);
 }
 
+TEST(TextFile, CharactersTheCodePageLacksBecomeQuestionMarks)
+{
+    struct Case {
+        QString text;
+        QByteArray bytes;
+        bool fits;
+    } const cases[] = {
+        {QStringLiteral("Gr\u00FC\u00DF \u20AC"), QByteArray("Gr\xFC\xDF \x80"), true},
+        {QStringLiteral("Zug\u0151riegel"), QByteArray("Zug?riegel"), false},
+        {QStringLiteral("\u65E5\u672C"), QByteArray("??"), false},
+        {QString::fromUtf16(u"a\U0001F3B9b"), QByteArray("a?b"), false},  // one character, two UTF-16 units
+        {QString(QChar(0xD800)) + "x", QByteArray("?x"), false},          // a lone surrogate
+        {QStringLiteral("\u00A0\u00FF"), QByteArray("\xA0\xFF"), true},
+        {QString(QChar(0)) + "\t\x1b", QByteArray("\0\t\x1b", 3), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncodeText(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(FitsCodePage(c.text), c.fits) << c.text.toStdString();
+        EXPECT_EQ(CodePageText(c.text), DecodeCodePage(c.bytes)) << c.text.toStdString();
+        EXPECT_FALSE(EncodeText(c.text).contains('\x1a')) << c.text.toStdString();
+    }
+    // Every byte the code page defines reads back as itself.
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, char(b));
+        const QString text = DecodeCodePage(byte);
+        if (text != QString(QChar::ReplacementCharacter)) {
+            EXPECT_EQ(EncodeText(text), byte) << b;
+        }
+    }
+}
+
+TEST(TextFile, NamesInImagesAreDecodedWithoutLookingForAByteOrderMark)
+{
+    EXPECT_EQ(DecodeCodePage(QByteArray("\xFF\xFEOK")), QStringLiteral("\u00FF\u00FEOK"));
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFEO\0K\0", 6)), QStringLiteral("OK"));
+}
+
 TEST(TextFile, AFailedWriteLeavesNoFile)
 {
     QTemporaryDir dir;

@@ -67,11 +67,13 @@ public:
         questions.append(question);
         return answer;
     }
+    void Inform(const QString& text) override { informed.append(text); }
 
     std::optional<QString> file;
     bool answer = false;
     QList<t_file_choice> choices;
     QStringList questions;
+    QStringList informed;
 };
 
 // A link over a fresh virtual module, connected, its board information read.

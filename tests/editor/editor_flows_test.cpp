@@ -116,6 +116,59 @@ TEST_F(EditorCoreTest, EnterNeedsAParameterNumberAndAWholeNumber)
     EXPECT_EQ(EditableNumber(model.table, 2), 1000);
 }
 
+// ENTER sends a value only when the row takes it: 0..maximum, -1 on a code list that has it.
+TEST(EditorTypedValue, OutsideTheRowsRangeNothingIsSentAndTheCellShowsTheValueAgain)
+{
+    SerialRig rig;
+    EditorModel model;
+    model.table = TableOf({"T", "#,Head", "1000,Drawbar,44,eep_a,127,Track", "1001,Byte,44,eep_a,,Track",
+                           "1002,Switch,0,eep_a,1,Button", "1003,Code,0,eep_a,,DropDownBtn",
+                           "1004,Pot,0,eep_a,,DropDownADC"});
+    model.ButtonAssignList.SetLines({"-1,Off", "0,\"Button 0\""});
+    model.AnalogAssignList.SetLines({"0,\"Pot 0\""});
+    EditorTransfers transfers(rig.link, model);
+    EditorFlows flows(rig.link, model, transfers);
+    struct Case {
+        int row;
+        QString typed;
+        bool sent;
+        QString warning;  // for a value not sent
+    } const cases[] = {
+        {2, "300", false, "### WARNING: Nothing sent: 300 is outside 0..127 for #1000"},
+        {2, "128", false, "### WARNING: Nothing sent: 128 is outside 0..127 for #1000"},
+        {2, "-1", false, "### WARNING: Nothing sent: -1 is outside 0..127 for #1000"},
+        {3, "300", false, "### WARNING: Nothing sent: 300 is outside 0..255 for #1001"},
+        {3, "-5", false, "### WARNING: Nothing sent: -5 is outside 0..255 for #1001"},
+        {4, "256", false, "### WARNING: Nothing sent: 256 is outside 0..255 for #1002"},
+        {5, "-2", false, "### WARNING: Nothing sent: -2 is outside -1..255 for #1003"},
+        {6, "-1", false, "### WARNING: Nothing sent: -1 is outside 0..255 for #1004"},  // no -1 in its list
+        {2, "127", true, {}},
+        {3, "255", true, {}},
+        {4, "7", true, {}},  // a switch sends 255
+        {5, "-1", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = model.table.Cell(desc_col::Value, c.row);
+        const ParamNumber n = model.table.items[c.row].param_nr;
+        const int moduleBefore = rig.module.Value(n);
+        const qsizetype logBefore = rig.LogLines().size();
+        rig.module.Trace().Clear();
+        model.table.cells.rows[c.row][desc_col::Value] = c.typed;  // typed into the cell
+        EXPECT_EQ(flows.SendTypedValue(c.row), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(rig.module.Trace().Sets().size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(rig.module.Trace().Sets().isEmpty());
+        EXPECT_EQ(rig.module.Value(n), moduleBefore);
+        EXPECT_EQ(model.table.Cell(desc_col::Value, c.row), before);
+        EXPECT_TRUE(rig.LogLines().mid(logBefore).contains(c.warning)) << rig.LogLines().mid(logBefore).join('\n').toStdString();
+    }
+    EXPECT_EQ(rig.module.Value(1002), 255);
+    EXPECT_EQ(rig.module.Value(1003), 255);  // -1 as the byte the module keeps
+}
+
 TEST(EditorLookups, GotoEntriesKeepTheLowestOfHeadersWithTheSameBeginning)
 {
     const DescriptionTable table =

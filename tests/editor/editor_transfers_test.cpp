@@ -138,6 +138,59 @@ TEST_P(EditorTransfersOverLink, GroupsGoBothWays)
     EXPECT_EQ(Log().mid(before), QStringList({"# No group selected"}));
 }
 
+// As the shipped table begins: rows that recall a preset and voices above the first header.
+TEST_P(EditorTransfersOverLink, AGroupOfRecallRowsIsStoredOnlyAfterAsking)
+{
+    model.table = TableOf({"T", "1267,Gating,0,\"Temp Values\",4,None", "1268,Preset,0,\"Preset Number\",99,None",
+                           "1269,\"Upper voice\",0,temp_value,39,None", "#,Upper,,\"Upper DB\"",
+                           "1000,a,5,voice_valid_upper,127,Track", "1001,b,6,voice_valid_upper,127,Track"});
+    rig->module.SetValue(1268, 7);
+    ASSERT_TRUE(transfers->GetAllValues().ok);
+    // What the program selects on its own is no group: the header below the recall rows.
+    EXPECT_EQ(transfers->CurrentRow, 4);
+    EXPECT_EQ(view.selected.last(), 4);
+    EXPECT_FALSE(transfers->HasGroup());
+    EXPECT_FALSE(view.groupCommands);
+
+    rig->module.Trace().Clear();
+    transfers->CurrentRow = 2;
+    model.table.SetRowValue(2, 3);
+    prompter.answer = false;
+    t_transfer_result r = transfers->StoreGroupValues();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(rig->module.Trace().Lines().isEmpty()) << rig->module.Trace().Lines().join('\n').toStdString();
+    EXPECT_EQ(rig->module.Value(1268), 7);
+    ASSERT_EQ(prompter.questions.size(), 1);
+    const QString& question = prompter.questions[0];
+    EXPECT_TRUE(question.contains("1268=3 recalls the preset of the value's number")) << question.toStdString();
+    EXPECT_TRUE(question.contains("1269=0 recalls the upper, lower or pedal voice")) << question.toStdString();
+    EXPECT_FALSE(question.contains("1267=")) << question.toStdString();
+    EXPECT_TRUE(Log().contains("# Store Group Values cancelled"));
+
+    prompter.answer = true;
+    r = transfers->StoreGroupValues();
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.values, 3);
+    EXPECT_EQ(rig->module.Value(1268), 3);
+
+    // A group of plain values is stored without a question.
+    transfers->CurrentRow = 6;
+    EXPECT_TRUE(transfers->StoreGroupValues().ok);
+    EXPECT_EQ(prompter.questions.size(), 2);
+}
+
+// A cell outside the row's range (an old file, a refused INI line) is not sent with the group.
+TEST_P(EditorTransfersOverLink, AGroupStoreSendsOnlyValuesTheRowsTake)
+{
+    transfers->CurrentRow = 3;  // 1000..1003, maximum 8 on 1000 and 1001
+    model.table.cells.rows[2][desc_col::Value] = QStringLiteral("300");
+    rig->module.Trace().Clear();
+    const t_transfer_result r = transfers->StoreGroupValues();
+    EXPECT_EQ(r.values, 3);
+    EXPECT_FALSE(rig->module.Trace().Sets().contains("1000=300"));
+    EXPECT_TRUE(Log().contains("### WARNING: Row 2 not sent: \"1000=300\": 300 is outside 0..8")) << Log().join('\n').toStdString();
+}
+
 TEST_P(EditorTransfersOverLink, StoreAllValuesSendsTheMirrorAfterAsking)
 {
     rig->ctx.mirror.Set(1000, 7);
@@ -163,6 +216,23 @@ TEST_P(EditorTransfersOverLink, StoreAllValuesSendsTheMirrorAfterAsking)
                              "# Send 3 values from #1600", "# 9 values sent to KJ6.5"})
         EXPECT_TRUE(lines.contains(line)) << line;
     ExpectDone();
+}
+
+// The table read at start-up is not checked: a section that recalls a preset is still not sent.
+TEST_P(EditorTransfersOverLink, StoreAllValuesLeavesOutSectionsTheModuleActsOn)
+{
+    model.table = TableOf({"T", "#,Live", "1267,Gating,0", "1268,Preset,0", "#,Upper", "1000,a,5", "1001,b,6"});
+    const int preset = rig->module.Value(1268);
+    rig->ctx.mirror.Set(1268, quint8(preset + 1));
+    rig->ctx.mirror.Set(1000, 7);
+    prompter.answer = true;
+    const t_transfer_result r = transfers->StoreAllValues();
+    EXPECT_EQ(r.values, 2);
+    EXPECT_EQ(rig->module.Value(1268), preset);
+    EXPECT_EQ(rig->module.Value(1000), 7);
+    EXPECT_TRUE(Log().contains("### WARNING: 2 values from #1267 not sent: writing 1268 recalls the preset of the "
+                               "value's number"))
+        << Log().join('\n').toStdString();
 }
 
 TEST_P(EditorTransfersOverLink, NoQuestionOnceTheValuesWereRead)

@@ -131,22 +131,23 @@ TEST_F(IniEditor, LoadingTakesValuesWithinTheRowsRange)
 {
     WriteBytes(Path("in.ini"), "/ Defaults Setup File\r\nWEN=1\r\n//x=1\r\n.1234=5\r\n1234 =5\r\n0=5\r\n10000=5\r\n"
                                "1234=\r\n1234=abc\r\n1000=7\r\n01001=5\r\n1600=300\r\n1003=300\r\n5000=300\r\n"
-                               "1002=1\r\nWEN=0\r\n");
-    EXPECT_EQ(transfers.LoadIniValues(Path("in.ini")), 5);
+                               "1002=1\r\n1601=127\r\n5001=255\r\nWEN=0\r\n");
+    EXPECT_EQ(transfers.LoadIniValues(Path("in.ini")), 4);
     const DescriptionTable& t = model.table;
     EXPECT_EQ(t.Cell(desc_col::Value, 2), "7");
     EXPECT_EQ(t.Cell(desc_col::Number, 3), "1001");  // the key's own text is not taken
     EXPECT_EQ(t.Cell(desc_col::Value, 3), "5");
-    EXPECT_EQ(t.Cell(desc_col::Value, 10), "127");  // row maximum 127
-    EXPECT_EQ(t.items[10].value, 127);
-    EXPECT_EQ(t.items[10].scaled_value, 100);
-    EXPECT_EQ(t.Cell(desc_col::Value, 5), "255");   // not 44
+    EXPECT_EQ(t.Cell(desc_col::Value, 10), "4");    // 300 on a row of maximum 127: refused
+    EXPECT_EQ(t.Cell(desc_col::Value, 11), "127");
+    EXPECT_EQ(t.items[11].scaled_value, 100);
+    EXPECT_EQ(t.Cell(desc_col::Value, 5), "2");     // 300 refused, not 44
     EXPECT_EQ(t.Cell(desc_col::Value, 4), "1");
     EXPECT_EQ(ctx.mirror.Get(1000), 7);
     EXPECT_EQ(ctx.mirror.Get(1001), 5);
-    EXPECT_EQ(ctx.mirror.Get(1600), 127);
-    EXPECT_EQ(ctx.mirror.Get(1003), 255);
-    EXPECT_EQ(ctx.mirror.Get(5000), 255);  // no row: the mirror still takes it
+    EXPECT_EQ(ctx.mirror.Get(1600), 0);
+    EXPECT_EQ(ctx.mirror.Get(1003), 0);
+    EXPECT_EQ(ctx.mirror.Get(5000), 0);    // no row: 0..255, 300 refused too
+    EXPECT_EQ(ctx.mirror.Get(5001), 255);  // no row: the mirror still takes a byte
     EXPECT_EQ(ctx.mirror.Get(1234), 0);
     EXPECT_EQ(model.shown.Get(1000), 0);   // the window's timer shows it later
     EXPECT_TRUE(transfers.ValuesKnown());
@@ -155,14 +156,17 @@ TEST_F(IniEditor, LoadingTakesValuesWithinTheRowsRange)
 
     const QStringList lines = Log();
     EXPECT_TRUE(lines.contains("# Read INI file: in.ini"));
-    EXPECT_TRUE(lines.contains("# 5 values read."));
-    EXPECT_EQ(lines.filter("### WARNING: ").size(), 3);
-    EXPECT_EQ(lines.filter("1003=300").size(), 1);
+    EXPECT_TRUE(lines.contains("# 4 values read."));
+    EXPECT_EQ(lines.filter("### WARNING: ").filter(" not taken: ").size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("### WARNING: Line 13 not taken: \"1003=300\": 300 is outside 0..255"));
+    // Lines that look like values but are none are named; comments and WEN=1 are not.
+    EXPECT_EQ(lines.filter("is no value line").size(), 5) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("### WARNING: Line 5: \"1234 =5\" is no value line (number=value)"));
 
     // What the timer then does: the mirror's values reach the table and ShownValues.
     transfers.ApplyMirrorChanges();
-    EXPECT_EQ(model.shown.Get(1003), 255);
-    EXPECT_EQ(t.Cell(desc_col::Value, 5), "255");
+    EXPECT_EQ(model.shown.Get(1000), 7);
+    EXPECT_EQ(t.Cell(desc_col::Value, 2), "7");
 }
 
 TEST_F(IniEditor, LoadDialogAndUnreadableFiles)

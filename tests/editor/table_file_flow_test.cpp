@@ -55,6 +55,7 @@ TEST_F(DescriptionTableFlow, OpenReplacesTheTableThenClearsTheLogAndReads)
     transfers.OpenTable();
     EXPECT_EQ(prompter.choices[0].title, "Open Parameter File:");
     EXPECT_EQ(prompter.choices[0].proposedName, "KJ65_EditArrDesc.kj6");
+    EXPECT_EQ(prompter.choices[0].filter, "KJ6|*.kj6");
     EXPECT_FALSE(prompter.choices[0].save);
     EXPECT_EQ(model.table.RowCount(), 3);
     EXPECT_EQ(RowOfParam(model.table, 1700), 2);
@@ -64,11 +65,21 @@ TEST_F(DescriptionTableFlow, OpenReplacesTheTableThenClearsTheLogAndReads)
     EXPECT_FALSE(lines.contains("before"));
     EXPECT_EQ(lines.filter("### ERROR: Get All Values").size(), 1);  // no link here
 
-    prompter.file = Path("missing.kj6");
-    transfers.OpenTable();
-    EXPECT_EQ(model.table.RowCount(), 3);  // kept
-    EXPECT_EQ(counting.loads, 1);
-    EXPECT_EQ(Log().filter("### ERROR: Cannot read").size(), 1);
+    // A file that is not there, or fails the check, changes nothing and reads nothing.
+    WriteBytes(Path("bad.kj6"), "t\r\n#,Only\r\n1700,\"Other row\",3,eep_x,,Trak\r\n");
+    for (const char* name : {"missing.kj6", "bad.kj6"}) {
+        prompter.file = Path(name);
+        transfers.OpenTable();
+        EXPECT_EQ(model.table.RowCount(), 3);  // kept
+        EXPECT_EQ(counting.loads, 1);
+        EXPECT_EQ(Log().filter(QStringLiteral("### ERROR: Table not opened: ") + name).size(), 1)
+            << Log().join('\n').toStdString();
+    }
+    EXPECT_TRUE(Log().contains("### Line 3: editor keyword \"Trak\" is unknown (Track, Button, Bits, DropDown, "
+                               "DropDownBtn, DropDownADC, None or empty)"))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Log().filter("### ERROR: Get All Values").size(), 1);  // not run again
+    EXPECT_EQ(prompter.informed.size(), 2);
 }
 
 }  // namespace

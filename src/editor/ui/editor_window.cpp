@@ -116,7 +116,7 @@ TForm1::TForm1(Link& link, UpdateServices& services, QSettings& settings, t_edit
     Editors->TabPanel->SetOn(false);
     transfers_.InstallHooks();
     TableLoaded();
-    SelectRow(1);
+    SelectRow(transfers_.PlainRow(1));  // never a group whose store recalls a preset
     link_.State().DebugMessages = CheckBoxDebugMsg->isChecked();
     ApplyConnectionState();
     Timer1->start();

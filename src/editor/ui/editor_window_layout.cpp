@@ -2,6 +2,7 @@
 // the grid and the jump panel.
 #include "editor/ui/editor_window.h"
 
+#include "editor/jump_buttons.h"
 #include "editor/ui/editor_table_model.h"
 #include "editor/ui/value_editors.h"
 
@@ -28,43 +29,6 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kJumpPanelWidth = 330;
-
-// The jump buttons: caption, tag (the extra action) and the heading they start under.
-struct JumpButton {
-    const char* caption;
-    int tag;
-    const char* heading;
-};
-constexpr JumpButton kJumpButtons[] = {
-    {"Upper DB", 0, "Voice Params"},
-    {"Lower DB", 0, nullptr},
-    {"Pedal DB", 0, nullptr},
-    {"Tabs", 10, "Preset Params"},
-    {"Tabs ADSR", 0, nullptr},
-    {"Knobs", 0, nullptr},
-    {"Volume Pots", 0, nullptr},
-    {"Perc Setup", 0, nullptr},
-    {"Keybed Params", 0, nullptr},
-    {"Rotary Control", 0, nullptr},
-    {"Reverb Setup", 0, nullptr},
-    {"Organ Setup", 0, nullptr},
-    {"MIDI Setup", 0, nullptr},
-    {"ScanVib Setup", 11, nullptr},
-    {"PHR Setup", 10, nullptr},
-    {"Rotary Setup", 0, "Preset/StartupDefault Params"},
-    {"GM/H100 Setup", 0, nullptr},
-    {"Busbar Levels", 0, nullptr},
-    {"Busbar Offsets", 0, nullptr},
-    {"Pedal Factors", 0, nullptr},
-    {"Mixture Setup", 0, nullptr},
-    {"Analog Remap", 0, nullptr},
-    {"Switch Remap", 0, nullptr},
-    {"Menu Enables", 0, nullptr},
-    {"System Inits", 0, nullptr},
-    {"Advanced Routing Bits", 0, nullptr},
-    {"Temp Values", 1268, "Temporary Params"},
-    {"Preset Number", 1268, nullptr},
-};
 
 // "Jump to Parameters in Table", written upwards along the panel's edge.
 class VerticalTitle : public QWidget {
@@ -305,7 +269,7 @@ QWidget* TForm1::BuildJumpPanel()
 
     QGridLayout* grid = nullptr;
     int cell = 0;
-    for (const JumpButton& j : kJumpButtons) {
+    for (const t_jump_button& j : kJumpButtons) {
         if (j.heading) {
             if (grid && QLatin1String(j.heading) == QLatin1String("Preset/StartupDefault Params")) {
                 // What the ScanVib and PHR sections have active, beside their buttons.

@@ -61,7 +61,16 @@ void WriteLines(const QString& path, const QStringList& lines)
 class ScriptedPrompter : public EditorPrompter {
 public:
     void Inform(const QString& text) override { informed.append(text); }
+    std::optional<QString> ChooseFile(const t_file_choice&) override { return file; }
+    bool Confirm(const QString& question) override
+    {
+        questions.append(question);
+        return answer;
+    }
     QStringList informed;
+    QStringList questions;
+    std::optional<QString> file;
+    bool answer = false;
 };
 
 QList<QByteArray> Sets(VirtualModule& module)
@@ -243,6 +252,8 @@ private slots:
         QTest::newRow("header row") << -1 << "42";
         QTest::newRow("word") << 1001 << "loud";
         QTest::newRow("fraction") << 1001 << "4.5";
+        QTest::newRow("above the maximum") << 1001 << "300";
+        QTest::newRow("negative") << 1001 << "-1";
     }
     void enterWithoutNumberOrValueSendsNothingAndSaysWhy()
     {
@@ -459,6 +470,54 @@ private slots:
         QVERIFY(view.contains(current));
         QCOMPARE(Editors().Visible(), t_edit_type::et_track);
         QVERIFY(current.intersects(Editors().TrackBar1->geometry()));
+    }
+
+    // As the shipped table begins: rows that recall a preset and voices above the first header.
+    void noGroupThatRecallsIsSelectedByTheProgram()
+    {
+        QStringList lines = kDescription;
+        lines.insert(1, "1267,Gating,,\"Temp Values\",4,None,,,");
+        lines.insert(2, "1268,Preset,,\"Preset Number\",99,None,,,");
+        lines.insert(3, "1269,\"Upper voice\",,temp_value,39,None,,,");
+        WriteLines(dir_->filePath(QStringLiteral("editor_files/") + kDescriptionFile), lines);
+        find_.reset();
+        form_.reset();
+        MakeForm();
+        QCOMPARE(form_->CurrentRow(), 4);  // the first header: no group
+        QVERIFY(!form_->BtnSaveValues->isEnabled());
+        Module().SetValue(1268, 7);
+        Connect();
+        QCOMPARE(form_->CurrentRow(), 4);
+        QVERIFY(!form_->Action(QStringLiteral("StoreGroupValues1"))->isEnabled());
+
+        // Chosen by the user, the group is stored only after a question that names the recall.
+        form_->SelectRow(2);
+        QVERIFY(form_->Action(QStringLiteral("StoreGroupValues1"))->isEnabled());
+        form_->Action(QStringLiteral("StoreGroupValues1"))->trigger();
+        QCOMPARE(prompter_.questions.size(), 1);
+        QVERIFY2(prompter_.questions[0].contains(QStringLiteral("1268=7 recalls the preset")),
+                 qPrintable(prompter_.questions[0]));
+        QCOMPARE(Sets(Module()), QList<QByteArray>());
+    }
+
+    void openTableKeepsTheTableWhenTheFileFailsTheCheck()
+    {
+        Connect();
+        form_->SelectRow(RowOf(1001));
+        const int rows = form_->Model().table.RowCount();
+        const QString value = Cell(1001);
+        const QString empty = dir_->filePath(QStringLiteral("empty.kj6"));
+        WriteLines(empty, {});
+        QFile::resize(empty, 0);
+        prompter_.file = empty;
+        form_->Action(QStringLiteral("Opentable1"))->trigger();
+        QCOMPARE(form_->Model().table.RowCount(), rows);
+        QCOMPARE(form_->GridModel->rowCount(), rows - 1);
+        QCOMPARE(Cell(1001), value);
+        QVERIFY(form_->Action(QStringLiteral("StoreGroupValues1"))->isEnabled());  // the group is still there
+        QCOMPARE(prompter_.informed.size(), 1);
+        QVERIFY2(prompter_.informed[0].contains(QStringLiteral("the file is empty")), qPrintable(prompter_.informed[0]));
+        QCOMPARE(Sets(Module()), QList<QByteArray>());
     }
 
     void missingFilesEndTheProgramWithTheMessage()
