@@ -3,6 +3,7 @@
 #include "link/sysex_codec.h"
 #include "sim/sysex_inprocess.h"
 #include "sim/sysex_module.h"
+#include "test_waits.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -34,7 +35,7 @@ public:
     // Waits (generously) until count frames came; returns them all.
     QList<QByteArray> WaitFor(int count)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(test::kGenerousWaitMs);
         for (;;) {
             {
                 QMutexLocker lock(&mutex_);
