@@ -50,5 +50,5 @@ function(kj65_add_qtest file)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KJ65_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KJ65_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300 LABELS ${name})
 endfunction()
