@@ -14,6 +14,25 @@ namespace {
 // Line 1 before the set name.
 constexpr char kTitlePrefix[] = "Param,\"KJ6.5 Function\",Channel,CC,min.,max.,\"Value Mode\",";
 
+// A table of 700 functions is some 40 KB; anything far larger is not one.
+constexpr qint64 kMaxCsvBytes = 1024 * 1024;
+
+// The first control character of a line (a tab is a blank), as "\x1b"; empty when there is none.
+QString ControlCharacter(const QString& line)
+{
+    for (const QChar c : line) {
+        if (c != QLatin1Char('\t') && IsControlCharacter(c))
+            return QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+void SetWhy(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+}
+
 // The inside of a field that is always quoted.
 QString Quoted(const QString& text)
 {
@@ -43,6 +62,12 @@ std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why)
     CcTable table;
     bool functions = false;
     for (qsizetype r = 0; r < lines.size(); ++r) {
+        const QString control = ControlCharacter(lines[r]);
+        if (!control.isEmpty()) {
+            SetWhy(why,
+                   QStringLiteral("line %1 holds the control character %2: not a CC set table").arg(r + 1).arg(control));
+            return std::nullopt;
+        }
         const QStringList fields = SplitCsvLine(lines[r]);
         if (r == 0) {
             table.SetTitleRow(fields);
@@ -54,8 +79,7 @@ std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why)
         functions = functions || (number >= kCcFirstFunction && number <= kCcLastFunction);
     }
     if (!functions) {
-        if (why)
-            *why = QStringLiteral("no row for a function 1000..1699: not a CC set table");
+        SetWhy(why, QStringLiteral("no row for a function 1000..1699: not a CC set table"));
         return std::nullopt;
     }
     return table;
@@ -63,10 +87,14 @@ std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why)
 
 bool LoadCcCsv(const QString& path, CcTable& table, QString* why)
 {
+    const qint64 size = QFileInfo(path).size();
+    if (size > kMaxCsvBytes) {
+        SetWhy(why, QStringLiteral("is %1 bytes: too large for a CC set table").arg(size));
+        return false;
+    }
     const std::optional<QStringList> lines = ReadTextLines(path);
     if (!lines) {
-        if (why)
-            *why = QStringLiteral("cannot be read");
+        SetWhy(why, QStringLiteral("cannot be read"));
         return false;
     }
     std::optional<CcTable> parsed = ParseCcCsv(*lines, why);
@@ -85,17 +113,21 @@ bool LoadCcDat(const QString& path, CcSetImage& image, QString* why)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = file.errorString();
+        SetWhy(why, file.errorString());
+        return false;
+    }
+    // A set is whole or not at all: a cut or padded file would store a set nobody made.
+    if (file.size() != CcSetImage::kSize) {
+        SetWhy(why,
+               QStringLiteral("is %1 bytes: a CC set file is exactly %2 bytes").arg(file.size()).arg(CcSetImage::kSize));
         return false;
     }
     const QByteArray data = file.read(CcSetImage::kSize);
-    if (file.error() != QFileDevice::NoError) {
-        if (why)
-            *why = file.errorString();
+    if (data.size() != CcSetImage::kSize) {
+        SetWhy(why, file.error() != QFileDevice::NoError ? file.errorString()
+                                                         : QStringLiteral("was cut short while it was read"));
         return false;
     }
-    ResetCcImage(image);
     image.Place(data);
     return true;
 }
@@ -106,8 +138,7 @@ bool SaveCcDat(const QString& path, const CcSetImage& image, QString* why)
     const QByteArray bytes = image.ToBytes();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    if (why)
-        *why = file.errorString();
+    SetWhy(why, file.errorString());
     return false;
 }
 

@@ -17,15 +17,17 @@ namespace kj65 {
 
 // The lines of a CSV file for the table, line 1 first.
 QStringList CcCsvLines(const CcTable& table);
-// The table the lines describe, or nothing (with why) when they hold no function row.
+// The table the lines describe, or nothing (with why) when they hold no function row or a
+// control character (a tab is a blank).
 std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why = nullptr);
 
-// The table is replaced only when the whole file was read and holds a CC table.
+// The table is replaced only when the whole file was read and holds a CC table; a file of more
+// than 1 MiB is none.
 bool LoadCcCsv(const QString& path, CcTable& table, QString* why = nullptr);
 bool SaveCcCsv(const QString& path, const CcTable& table, QString* why = nullptr);
 
-// The image becomes reset, then the file's first 3072 bytes (of a shorter file, what it has)
-// lie over it. A file that cannot be read leaves the image alone.
+// The image becomes the file's 3072 bytes. A file of any other length, or one that cannot be
+// read, is refused and leaves the image alone.
 bool LoadCcDat(const QString& path, CcSetImage& image, QString* why = nullptr);
 bool SaveCcDat(const QString& path, const CcSetImage& image, QString* why = nullptr);
 

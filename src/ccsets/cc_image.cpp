@@ -11,8 +11,10 @@ namespace {
 constexpr int kMaxChannel = 16;
 constexpr int kMaxController = 127;
 constexpr int kMaxMode = 7;
+constexpr int kMaxByte = 255;
 constexpr int kDefaultHighest = 127;
 constexpr int kRowLineOffset = 3000;  // function 1000 + i is set by "<4000 + i>=<packed>"
+constexpr quint8 kChannelModeSpare = 0x80;  // bit 7 of the channel/mode byte: always 0 in a set
 
 void Say(const CcLog& log, const QString& line)
 {
@@ -30,10 +32,16 @@ void CcSetImage::Place(const QByteArray& data)
 QString CcSetImage::Name() const
 {
     const int length = std::min<int>(bytes[kName], kNameMax);
-    QByteArray text(reinterpret_cast<const char*>(bytes.data()) + kName + 1, length);
-    // A line end or other control byte would split the CSV line the name is saved in.
-    std::replace_if(text.begin(), text.end(), [](char c) { return quint8(c) < 0x20; }, ' ');
-    return DecodeText(text);
+    const QByteArray text(reinterpret_cast<const char*>(bytes.data()) + kName + 1, length);
+    // The name is in the 8-bit code page whatever its first bytes (FF FE is no byte-order mark
+    // here). A line end or other control character would split the CSV line the name is saved
+    // in, or reach a terminal.
+    QString name = DecodeCodePage(text);
+    for (QChar& c : name) {
+        if (IsControlCharacter(c))
+            c = QLatin1Char(' ');
+    }
+    return name;
 }
 
 void CcSetImage::SetName(const QString& name)
@@ -49,33 +57,96 @@ std::optional<t_cc_entry> CcRowEntry(const CcTable& table, int row, const CcLog&
         return std::nullopt;
     t_cc_entry e;
     e.number = CcCellInt(table.Cell(cc_col::Number, row), 0);
-    e.channel = CcCellInt(table.Cell(cc_col::Channel, row), 0);
-    if (e.channel <= 0 || e.number < kCcFirstFunction || e.number > kCcLastFunction)
+    if (e.number < kCcFirstFunction || e.number > kCcLastFunction)
         return std::nullopt;
-    if (e.channel > kMaxChannel) {
-        Say(log, QStringLiteral("### WARNING: Function %1: channel %2 is not 1..16, the function stays unassigned")
+    const int mapped = table.RowOfEntry(e.number - kCcFirstFunction);
+    if (mapped != row) {
+        Say(log, QStringLiteral("### WARNING: Function %1 is listed twice, in rows %2 and %3: row %2 is ignored")
                      .arg(e.number)
-                     .arg(e.channel));
+                     .arg(row)
+                     .arg(mapped));
         return std::nullopt;
     }
-    e.controller = CcCellInt(table.Cell(cc_col::Controller, row), 0);
-    if (e.controller < 0 || e.controller > kMaxController) {
-        Say(log, QStringLiteral("### WARNING: Function %1: controller %2 is not 0..127, the function stays unassigned")
-                     .arg(e.number)
-                     .arg(e.controller));
-        return std::nullopt;
+    // One rule for every field: a value the field cannot hold leaves the function unassigned,
+    // said in the log; it is never cut to the field's bits. A cell that is not a number reads
+    // as the field's default (an empty one silently).
+    const struct {
+        int* value;
+        int col;
+        const char* what;
+        int min, max, fallback;
+    } fields[] = {
+        {&e.channel, cc_col::Channel, "channel", 1, kMaxChannel, 0},
+        {&e.controller, cc_col::Controller, "controller", 0, kMaxController, 0},
+        {&e.lowest, cc_col::Lowest, "lowest value", 0, kMaxByte, 0},
+        {&e.highest, cc_col::Highest, "highest value", 0, kMaxByte, kDefaultHighest},
+    };
+    for (const auto& f : fields) {
+        const QString cell = table.Cell(f.col, row);
+        const std::optional<int> v = CcCellNumber(cell);
+        *f.value = v.value_or(f.fallback);
+        if (f.col == cc_col::Channel && *f.value == 0)
+            return std::nullopt;  // not assigned
+        if (!v && !cell.trimmed().isEmpty())
+            Say(log, QStringLiteral("### WARNING: Function %1: %2 \"%3\" is not a number, %4 is used")
+                         .arg(e.number)
+                         .arg(QLatin1String(f.what), cell)
+                         .arg(f.fallback));
+        if (*f.value < f.min || *f.value > f.max) {
+            Say(log, QStringLiteral("### WARNING: Function %1: %2 %3 is not %4..%5, the function stays unassigned")
+                         .arg(e.number)
+                         .arg(QLatin1String(f.what))
+                         .arg(*f.value)
+                         .arg(f.min)
+                         .arg(f.max));
+            return std::nullopt;
+        }
     }
     e.mode = CcModeDigit(table.Cell(cc_col::Mode, row));
     if (e.mode < 0 || e.mode > kMaxMode) {
-        Say(log, QStringLiteral("### WARNING: Function %1: value mode \"%2\" is not 0..7, mode 0 is used")
+        Say(log, QStringLiteral("### WARNING: Function %1: value mode \"%2\" is not 0..7, the function stays unassigned")
                      .arg(e.number)
                      .arg(table.Cell(cc_col::Mode, row)));
-        e.mode = 0;
+        return std::nullopt;
     }
-    // The range bytes are fields of their own: a value beyond a byte keeps its low 8 bits.
-    e.lowest = CcCellInt(table.Cell(cc_col::Lowest, row), 0) & 0xFF;
-    e.highest = CcCellInt(table.Cell(cc_col::Highest, row), kDefaultHighest) & 0xFF;
     return e;
+}
+
+QStringList CcTableProblems(const CcTable& table)
+{
+    QStringList problems;
+    const CcLog collect = [&](const QString& line) { problems << line; };
+    for (int row = 1; row < table.RowCount(); ++row)
+        CcRowEntry(table, row, collect);
+    return problems;
+}
+
+QStringList CcImageLosses(const CcSetImage& image, const CcTable& table)
+{
+    QStringList losses;
+    const auto& b = image.bytes;
+    for (int i = 0; i < kCcEntries; ++i) {
+        const quint8 chanMode = b[CcSetImage::kChannelModes + i];
+        if (chanMode == CcSetImage::kUnassigned)
+            continue;
+        const int number = kCcFirstFunction + i;
+        const quint8 controller = b[CcSetImage::kControllers + i];
+        if (table.RowOfEntry(i) <= 0)
+            losses << QStringLiteral("### WARNING: Function %1 is assigned in the set but has no row in the table: "
+                                     "it is dropped")
+                          .arg(number);
+        else if (chanMode & kChannelModeSpare)
+            losses << QStringLiteral("### WARNING: Function %1: channel/mode byte 0x%2 has bit 7 set, the table keeps 0x%3")
+                          .arg(number)
+                          .arg(chanMode, 2, 16, QLatin1Char('0'))
+                          .arg(chanMode & ~kChannelModeSpare, 2, 16, QLatin1Char('0'));
+        else if (controller > kMaxController)
+            losses << QStringLiteral("### WARNING: Function %1: controller %2 is not 0..127, the table leaves the "
+                                     "function unassigned")
+                          .arg(number)
+                          .arg(controller);
+    }
+    return losses;
 }
 
 void ResetCcImage(CcSetImage& image)

@@ -50,9 +50,15 @@ struct t_cc_entry {
 };
 
 // The entry of a table row, or nothing for a row that assigns nothing: a header, a channel of 0
-// or no number, a function number outside 1000..1699. A channel above 16 and a controller above
-// 127 leave the row unassigned, a mode other than 0..7 counts as 0, each with a log line.
+// or no number, a function number outside 1000..1699. A field whose value it cannot hold
+// (channel 1..16, controller 0..127, range bytes 0..255, mode 0..7) and an earlier row of a
+// function listed twice leave the row unassigned, each with a log line.
 std::optional<t_cc_entry> CcRowEntry(const CcTable& table, int row, const CcLog& log = {});
+// The log lines of every row the image drops or changes (empty when the table converts whole).
+QStringList CcTableProblems(const CcTable& table);
+// What the table would not keep of an image: assigned entries without a row, channel/mode bytes
+// with bit 7 set, controllers above 127 (a table converted back leaves those unassigned).
+QStringList CcImageLosses(const CcSetImage& image, const CcTable& table);
 
 // Every entry unassigned, ranges above 127 back to 0..127, the name "(unnamed)".
 void ResetCcImage(CcSetImage& image);

@@ -335,22 +335,23 @@ void CcSetEditor::WindowClosed()
         link_.Command(QStringLiteral("%1=0").arg(kEditorActive), kRowSendMs);
 }
 
-bool CcSetEditor::UploadCcImage()
+bool CcSetEditor::UploadCcImage(const CcSetImage* asIs)
 {
-    CcTableToImage(table_, image_, Logger());
+    if (!asIs)
+        CcTableToImage(table_, image_, Logger());
     Log(QStringLiteral("# Send CC set to temp CC array"));
     DataBuffer& data = link_.Context().data;
     data.Fill(0xFF);  // the rest of the block after the image
-    data.Write(0, image_.ToBytes());
+    data.Write(0, (asIs ? *asIs : image_).ToBytes());
     return engine_.SendTemporaryBlock(CcSetImage::kSize);
 }
 
-bool CcSetEditor::TryOut()
+bool CcSetEditor::TryOutWith(const CcSetImage* asIs)
 {
     if (!CanTalk())
         return false;
     BusyScope busy(services_);
-    if (!UploadCcImage())
+    if (!UploadCcImage(asIs))
         return false;
     const LinkResult r = link_.Command(QStringLiteral("%1=1").arg(kTryOut), kSetCommandMs);
     if (!r)
@@ -358,7 +359,7 @@ bool CcSetEditor::TryOut()
     return r.Ok();
 }
 
-bool CcSetEditor::StoreSet(int n)
+bool CcSetEditor::StoreWith(int n, const CcSetImage* asIs)
 {
     if (n < 0 || n >= kCcSetCount || !CanTalk())
         return false;
@@ -373,7 +374,7 @@ bool CcSetEditor::StoreSet(int n)
     if (!yes)
         return false;
     BusyScope busy(services_);
-    if (!UploadCcImage())
+    if (!UploadCcImage(asIs))
         return false;
     const LinkResult r = link_.Command(QStringLiteral("%1=1").arg(kStoreFirst + n), kSetCommandMs);
     if (!r)
@@ -393,6 +394,9 @@ bool CcSetEditor::RetrieveSet(int n)
         return false;
     }
     image_.Place(link_.Context().data.Read(0, CcSetImage::kSize));
+    loadProblems_ = CcImageLosses(image_, table_);
+    for (const QString& line : loadProblems_)
+        Log(line);
     ShowImage();
     return true;
 }
@@ -450,13 +454,33 @@ bool CcSetEditor::FileFailed(const QString& path, const QString& what, const QSt
     return false;
 }
 
+void CcSetEditor::ReportFileProblems(const QString& path, const QStringList& problems)
+{
+    loadProblems_ = problems;
+    if (problems.isEmpty())
+        return;
+    for (const QString& line : problems)
+        Log(line);
+    constexpr int kShown = 10;
+    QStringList shown;
+    for (const QString& line : problems.mid(0, kShown))
+        shown << QString(line).remove(QStringLiteral("### WARNING: "));
+    if (problems.size() > kShown)
+        shown << QStringLiteral("... and %1 more (see the log)").arg(problems.size() - kShown);
+    prompter_->ShowWarning(
+        QStringLiteral("%1: the set cannot be taken as it stands:\n%2").arg(path, shown.join(QLatin1Char('\n'))));
+}
+
 bool CcSetEditor::LoadCsvFile(const QString& path)
 {
     Log(QStringLiteral("# Open CSV file: ") + path);
+    loadProblems_.clear();
     QString why;
     if (!LoadCcCsv(path, table_, &why))
         return FileFailed(path, QStringLiteral("was not opened, the table is unchanged"), why);
-    CcTableToImage(table_, image_, Logger());
+    QStringList problems;
+    CcTableToImage(table_, image_, [&](const QString& line) { problems << line; });
+    ReportFileProblems(path, problems);
     CcModeDigitsToText(table_);
     currentRow_ = -1;  // the rows are new: always tell the window
     SetCurrentRow(2);
@@ -478,9 +502,11 @@ bool CcSetEditor::SaveCsvFile(const QString& path)
 bool CcSetEditor::LoadDatFile(const QString& path)
 {
     Log(QStringLiteral("# Open DAT CC file: ") + path);
+    loadProblems_.clear();
     QString why;
     if (!LoadCcDat(path, image_, &why))
-        return FileFailed(path, QStringLiteral("cannot be read"), why);
+        return FileFailed(path, QStringLiteral("was not opened, the table is unchanged"), why);
+    ReportFileProblems(path, CcImageLosses(image_, table_));
     ShowImage();
     return true;
 }

@@ -104,12 +104,16 @@ public:
     void WindowActivated();
     void WindowClosed();
 
-    // The table into the module's temporary CC array.
-    bool UploadCcImage();
+    // The table into the module's temporary CC array; with asIs, that image's bytes instead (a
+    // DAT file goes as it is, with nothing the table cannot show lost on the way).
+    bool UploadCcImage(const CcSetImage* asIs = nullptr);
     // Upload, then "4920=1": the set is in use until another is chosen, not stored.
-    bool TryOut();
+    bool TryOut() { return TryOutWith(nullptr); }
     // Upload, then "<4900 + n>=1"; a fixed set (0..8) only after the user said yes.
-    bool StoreSet(int n);
+    bool StoreSet(int n) { return StoreWith(n, nullptr); }
+    // The same with an image's own bytes in place of the table (a DAT file as it is).
+    bool TryOutImage(const CcSetImage& image) { return TryOutWith(&image); }
+    bool StoreImage(int n, const CcSetImage& image) { return StoreWith(n, &image); }
     // Set n from the module into the table; a failed read leaves the table as it was.
     bool RetrieveSet(int n);
 
@@ -124,6 +128,10 @@ public:
     bool SaveCsvFile(const QString& path);
     bool LoadDatFile(const QString& path);
     bool SaveDatFile(const QString& path);
+    // What the last set taken in (a file opened, a set retrieved) held that cannot be taken as
+    // it stands: rows dropped or changed, functions listed twice, bytes the table cannot show.
+    // Logged; a file's also shown as one warning.
+    const QStringList& LoadProblems() const { return loadProblems_; }
 
 signals:
     // Rows were replaced (a CSV load): the grid and "Go to Entry..." are rebuilt.
@@ -145,6 +153,9 @@ private:
     bool MayReplace(const QString& path);
     // The log line and the error box of a file that failed; false.
     bool FileFailed(const QString& path, const QString& what, const QString& why);
+    void ReportFileProblems(const QString& path, const QStringList& problems);
+    bool TryOutWith(const CcSetImage* asIs);
+    bool StoreWith(int n, const CcSetImage* asIs);
 
     Link& link_;
     UpdateServices& services_;
@@ -158,6 +169,7 @@ private:
     int countdown_ = -1;
     bool warning_ = false;
     std::optional<t_learned_cc> learned_;
+    QStringList loadProblems_;
 };
 
 // The entries of the set submenus ("Set #9 (Custom 1)") and their hints.

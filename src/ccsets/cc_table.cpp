@@ -71,12 +71,14 @@ void CcTable::AppendRow(const QStringList& cells)
         rowMap_[size_t(number - kCcFirstFunction)] = int(rows_.size()) - 1;  // a later row wins
 }
 
-int CcCellInt(const QString& text, int fallback)
+std::optional<int> CcCellNumber(const QString& text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    return ok ? v : fallback;
+    return ok ? std::optional<int>(v) : std::nullopt;
 }
+
+int CcCellInt(const QString& text, int fallback) { return CcCellNumber(text).value_or(fallback); }
 
 int CcModeDigit(const QString& text)
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace kj65 {
 
@@ -55,7 +56,8 @@ private:
     std::array<int, kCcEntries> rowMap_{};
 };
 
-// A cell read as a whole number (blanks around it allowed), fallback when it is none.
+// A cell read as a whole number (blanks around it allowed), nothing or fallback when it is none.
+std::optional<int> CcCellNumber(const QString& text);
 int CcCellInt(const QString& text, int fallback);
 // The mode digit of a mode cell: its first character minus '0', 0 when the cell is empty.
 int CcModeDigit(const QString& text);

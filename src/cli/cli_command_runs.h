@@ -40,6 +40,7 @@ extern const char* const kCcSendDetails;
 // Backups and preset files (cli_preset_commands.cpp).
 int RunBackupVoices(Session& s, const QStringList& args);
 int RunBackupPresets(Session& s, const QStringList& args);
+int RunRestoreVoices(Session& s, const QStringList& args);
 int RunRestorePresets(Session& s, const QStringList& args);
 int RunPresetsList(Session& s, const QStringList& args);
 int RunPresetsApply(Session& s, const QStringList& args);

@@ -210,27 +210,48 @@ int RunReadEditPage(Session& s, const QStringList&)
 const char* const kUploadDetails =
     "KIND [K] FILE|DIR is one of:\n"
     "  firmware FILE [--activate]    eeprom FILE [--activate]\n"
-    "  fpga FILE [--shadow]          scan FILE [--shadow]\n"
+    "  fpga FILE [--shadow|--no-shadow]  scan FILE [--shadow|--no-shadow]\n"
     "  waveset K FILE (K 0..7)       taper K FILE (K 1..4)\n"
     "  fir FILE                      presets FILE\n"
     "  ccset K FILE (K 0..10)\n"
     "  wavesets DIR (waveset0.bin .. waveset7.bin)\n"
     "  taperings DIR (taper1.dat .. taper4.dat)\n"
     "  standard-ccsets DIR (ccset0.dat .. ccset8.dat)\n"
+    "The board information is read first. The FPGA image and the scan driver go through the\n"
+    "shadow data flash where the module has it, as the update window's \"Use Shadow DF\" does;\n"
+    "--shadow refuses a module without it, --no-shadow writes directly. A file larger than its\n"
+    "place in the flash is refused before anything is sent.\n"
     "Prints the checksum of what was sent (of the last file for a folder). Ctrl-C stops the\n"
     "transfer between blocks and says which blocks hold the new file.\n";
 
 const char* const kRunScriptDetails =
-    "An update script or an INI value file. Questions the script asks are answered by --yes or\n"
-    "--no; without either kj65 prints the question and stops with exit status 1.\n";
+    "An update script or an INI value file, run as the update window's full update runs it: the\n"
+    "board information is read and kept first, every file the script will send is checked and the\n"
+    "time estimated before anything is sent, and an update script ends with its summary. A step\n"
+    "that failed fails the run (exit status 1, \"ERROR: Update failed!\").\n"
+    "Questions are answered by --answer KEY=yes|no (load-presets: load the new preset file;\n"
+    "init-presets: initialize the preset memory after a changed preset structure), else by --yes\n"
+    "or --no; an unanswered question stops the script with exit status 1. Every answer used is\n"
+    "listed.\n";
 
 const char* const kBackupVoicesDetails =
-    "The voice script restores the voices when run: kj65 run-script FILE. Every manual is left on\n"
+    "The voice script restores the voices with kj65 restore-voices FILE. Every manual is left on\n"
     "voice 0.\n";
+
+const char* const kRestoreVoicesDetails =
+    "Only a voice backup is run: each voice's select line, its drawbar values and its store line.\n"
+    "Any other line (an update command, another parameter) refuses the file, naming the line, with\n"
+    "nothing sent.\n";
+
+const char* const kRestorePresetsDetails =
+    "The file must be whole 4096-byte blocks, each a preset record and the filler a backup writes;\n"
+    "anything else is refused with nothing sent. The presets are listed first (row and name); as\n"
+    "block 0 is preset 0, the start-up preset, nothing is written without --yes.\n";
 
 const char* const kPresetsApplyDetails =
     "Entries 1.. of the file, as the preset mover's \"Apply to KJ6.5\" stores them: each sent as the\n"
-    "temporary preset, then stored as the preset of its row; preset 0 is never written.\n";
+    "temporary preset, then stored as the preset of its row; preset 0 is never written. One line per\n"
+    "entry says whether it was stored, failed or skipped, a last line the totals.\n";
 
 const Command kCommands[] = {
     {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, 0, false, false, RunPorts},
@@ -241,14 +262,15 @@ const Command kCommands[] = {
     {"read-block", "N -o FILE", "save data-flash block N (512 bytes)", 1, 1, kOptOutput, true, false, RunReadBlock},
     {"read-eeprom", "-o FILE", "save the EEPROM image (4096 bytes)", 0, 0, kOptOutput, true, false, RunReadEeprom},
     {"read-edit-page", "-o FILE", "save the edit page (512 bytes)", 0, 0, kOptOutput, true, false, RunReadEditPage},
-    {"read-cc-set", "N -o FILE", "save CC set N, 0..10 (3072 bytes, or a CSV table for FILE.csv)", 1, 1,
-     kOptOutput | kOptRows, true, false, RunReadCcSet, kReadCcSetDetails},
+    {"read-cc-set", "N -o FILE [--force]", "save CC set N, 0..10 (3072 bytes, or a CSV table for FILE.csv)", 1, 1,
+     kOptOutput | kOptRows | kOptForce, true, false, RunReadCcSet, kReadCcSetDetails},
     {"checksum", "FILE", "print the checksum an upload of FILE sends (no module needed)", 1, 1, 0, false, true,
      RunChecksum},
     {"upload", "KIND [K] FILE|DIR", "upload an update file into the module's data flash", 2, 3,
      kOptActivate | kOptShadow, false, false, RunUpload, kUploadDetails},
-    {"run-script", "FILE [--updates DIR] [--shadow] [--yes|--no]", "run an update script or INI value file", 1, 1,
-     kOptUpdates | kOptShadow | kOptAnswer, false, false, RunRunScript, kRunScriptDetails},
+    {"run-script", "FILE [--updates DIR] [--shadow|--no-shadow] [--yes|--no] [--answer KEY=yes|no]",
+     "run an update script or INI value file", 1, 1, kOptUpdates | kOptShadow | kOptAnswer | kOptTool, false, false,
+     RunRunScript, kRunScriptDetails},
     {"finalize", "", "write the owner name back and set the finalized flag", 0, 0, 0, false, false, RunFinalize},
     {"reboot", "", "restart the module (RST=1) and read the board information", 0, 0, 0, false, false, RunReboot},
     {"dsp-update", "[--tool PATH]", "put the module into DFU mode and run the DSP maker's update tool", 0, 0,
@@ -257,16 +279,18 @@ const Command kCommands[] = {
      0, kOptOutput | kOptTable | kOptGroup, true, false, RunSaveIni},
     {"table-check", "DESC.kj6", "list a description table's sections and problems (no module needed)", 1, 1, 0,
      false, true, RunTableCheck},
-    {"cc-convert", "IN -o OUT [--rows FILE.csv]", "convert a CC set between CSV and DAT (no module needed)", 1, 1,
-     kOptOutput | kOptRows, true, true, RunCcConvert, kCcConvertDetails},
+    {"cc-convert", "IN -o OUT [--rows FILE.csv] [--force]", "convert a CC set between CSV and DAT (no module needed)",
+     1, 1, kOptOutput | kOptRows | kOptForce, true, true, RunCcConvert, kCcConvertDetails},
     {"cc-send", "FILE --store N [--force] | --try-out", "send a CC set (CSV or DAT) and store it or try it out", 1, 1,
-     kOptRows | kOptCcSend, false, false, RunCcSend, kCcSendDetails},
+     kOptRows | kOptCcSend | kOptForce, false, false, RunCcSend, kCcSendDetails},
     {"backup-voices", "-o FILE", "save the 48 drawbar voices as a voice script", 0, 0, kOptOutput, true, false,
      RunBackupVoices, kBackupVoicesDetails},
     {"backup-presets", "[--last N] -o FILE", "save presets 0..N as a preset block file", 0, 0, kOptOutput | kOptLast,
      true, false, RunBackupPresets},
-    {"restore-presets", "FILE", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1, 0, false,
-     false, RunRestorePresets},
+    {"restore-voices", "FILE", "run a voice script made by backup-voices", 1, 1, 0, false, false, RunRestoreVoices,
+     kRestoreVoicesDetails},
+    {"restore-presets", "FILE [--yes]", "upload a preset block file (at most 128 presets) into presets 0..", 1, 1,
+     kOptAnswer, false, false, RunRestorePresets, kRestorePresetsDetails},
     {"presets-list", "FILE", "list the entries of a preset block file (no module needed)", 1, 1, 0, false, true,
      RunPresetsList},
     {"presets-apply", "FILE", "store every entry of a preset block file as the preset of its row", 1, 1, 0, false,

@@ -23,30 +23,33 @@ struct OptionSpec {
 const OptionSpec kCommandOptions[] = {
     {kOptOutput, "-o,--output", "FILE", "the file to write"},
     {kOptActivate, "--activate", "", "activate new firmware or EEPROM content after the upload"},
-    {kOptShadow, "--shadow", "", "go through the shadow data flash (\"Use Shadow DF\")"},
+    {kOptShadow, "--shadow", "", "go through the shadow data flash (\"Use Shadow DF\"); refused without shadow memory"},
+    {kOptShadow, "--no-shadow", "", "write FPGA image and scan driver directly (default: shadow when the module has it)"},
     {kOptUpdates, "--updates", "DIR", "the update files' folder (default: the program's updates folder)"},
     {kOptAnswer, "--yes", "", "answer every question with yes"},
     {kOptAnswer, "--no", "", "answer every question with no"},
+    {kOptAnswer, "--answer", "KEY=yes|no", "answer one question (load-presets, init-presets); repeatable"},
     {kOptTool, "--tool", "PATH", "the DSP maker's update tool (default: the saved one, else beside kj65)"},
     {kOptTable, "--table", "DESC.kj6", "the description table (default: the shipped one)"},
     {kOptGroup, "--group", "N", "only the group that holds parameter N"},
     {kOptRows, "--rows", "FILE.csv", "the CC function rows (default: the shipped KJ65_CustomCCfunction.csv)"},
     {kOptCcSend, "--store", "N", "store the set as CC set N (9 or 10; 0..8 only with --force)"},
     {kOptCcSend, "--try-out", "", "put the set in use without storing it"},
-    {kOptCcSend, "--force", "", "allow overwriting a fixed CC set (0..8)"},
+    {kOptForce, "--force", "", "overwrite a fixed CC set (0..8); go on when rows of a CC set are dropped or changed"},
     {kOptLast, "--last", "N", "the last preset to save, 1..99 (default 99)"},
 };
 
 // Flags: a value after "=" is refused, as CLI11 would read "--debug=no" as a value.
-const char* const kFlags[] = {"--virtual-module", "--debug", "--help", "--version", "--activate", "--shadow",
+const char* const kFlags[] = {"--virtual-module", "--debug", "--help", "--version", "--activate", "--shadow", "--no-shadow",
                               "--yes", "--no", "--try-out", "--force"};
 
 // What CLI11 fills in, turned into GlobalOptions after the parse.
 struct Raw {
     std::string serial, midi, log, output, updates, tool, table, group, rows, store, last;
     bool virtualModule = false, debug = false, help = false, version = false;
-    bool activate = false, shadow = false, yes = false, no = false, tryOut = false, force = false;
+    bool activate = false, shadow = false, noShadow = false, yes = false, no = false, tryOut = false, force = false;
     std::vector<std::string> arguments;
+    std::vector<std::string> answers;
 };
 
 void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
@@ -57,14 +60,18 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         sub.add_option("-o,--output", raw.output);
     if (mask & kOptActivate)
         sub.add_flag("--activate", raw.activate)->disable_flag_override();
-    if (mask & kOptShadow)
-        sub.add_flag("--shadow", raw.shadow)->disable_flag_override();
+    if (mask & kOptShadow) {
+        CLI::Option* shadow = sub.add_flag("--shadow", raw.shadow)->disable_flag_override();
+        sub.add_flag("--no-shadow", raw.noShadow)->disable_flag_override()->excludes(shadow);
+    }
     if (mask & kOptUpdates)
         sub.add_option("--updates", raw.updates);
     if (mask & kOptAnswer) {
         yes = sub.add_flag("--yes", raw.yes)->disable_flag_override();
         no = sub.add_flag("--no", raw.no)->disable_flag_override();
         yes->excludes(no);
+        // One KEY=VALUE per occurrence, so that the script's name after it stays an argument.
+        sub.add_option("--answer", raw.answers)->allow_extra_args(false);
     }
     if (mask & kOptTool)
         sub.add_option("--tool", raw.tool);
@@ -78,8 +85,9 @@ void AddCommandOptions(CLI::App& sub, unsigned mask, Raw& raw)
         CLI::Option* store = sub.add_option("--store", raw.store);
         CLI::Option* tryOut = sub.add_flag("--try-out", raw.tryOut)->disable_flag_override();
         store->excludes(tryOut);
-        sub.add_flag("--force", raw.force)->disable_flag_override();
     }
+    if (mask & kOptForce)
+        sub.add_flag("--force", raw.force)->disable_flag_override();
     if (mask & kOptLast)
         sub.add_option("--last", raw.last);
 }
@@ -198,9 +206,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& args)
     o.version = raw.version;
     o.outputFile = Q(raw.output);
     o.activate = raw.activate;
-    o.shadow = raw.shadow;
+    o.shadow = raw.shadow ? ShadowChoice::on : raw.noShadow ? ShadowChoice::off : ShadowChoice::automatic;
     o.updatesFolder = Q(raw.updates);
     o.answer = raw.yes ? Answer::yes : raw.no ? Answer::no : Answer::none;
+    for (const std::string& a : raw.answers)
+        o.answers << Q(a);
     o.toolPath = Q(raw.tool);
     o.tablePath = Q(raw.table);
     o.group = Q(raw.group);

@@ -12,18 +12,24 @@ namespace kj65::cli {
 enum CommandOption : unsigned {
     kOptOutput = 1u << 0,    // -o/--output FILE
     kOptActivate = 1u << 1,  // --activate
-    kOptShadow = 1u << 2,    // --shadow
+    kOptShadow = 1u << 2,    // --shadow, --no-shadow
     kOptUpdates = 1u << 3,   // --updates DIR
-    kOptAnswer = 1u << 4,    // --yes, --no
+    kOptAnswer = 1u << 4,    // --yes, --no, --answer KEY=yes|no
     kOptTool = 1u << 5,      // --tool PATH
     kOptTable = 1u << 6,     // --table DESC.kj6
     kOptGroup = 1u << 7,     // --group N
     kOptRows = 1u << 8,      // --rows FILE.csv
-    kOptCcSend = 1u << 9,    // --store N, --try-out, --force
+    kOptCcSend = 1u << 9,    // --store N, --try-out
     kOptLast = 1u << 10,      // --last N
+    kOptForce = 1u << 11,     // --force
 };
 
 enum class Answer { none, yes, no };
+
+// Whether FPGA image and scan driver go through the shadow data flash: as the update window's
+// default, where the module has shadow memory; --shadow insists on it, --no-shadow writes
+// directly.
+enum class ShadowChoice { automatic, on, off };
 
 struct GlobalOptions {
     QString serialDevice;  // --serial: FTDI serial number or device path
@@ -36,9 +42,10 @@ struct GlobalOptions {
     // Options of single commands.
     QString outputFile;    // -o/--output of the read commands and save-ini
     bool activate = false;
-    bool shadow = false;
+    ShadowChoice shadow = ShadowChoice::automatic;
     QString updatesFolder;
     Answer answer = Answer::none;
+    QStringList answers;   // --answer KEY=yes|no, as given; checked by the command
     QString toolPath;
     QString tablePath;
     QString group;         // the parameter number after --group, checked by the command

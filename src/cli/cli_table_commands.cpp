@@ -3,6 +3,7 @@
 
 #include "apps/folder_record.h"
 #include "cli/cli_command_runs.h"
+#include "editor/editor_flows.h"
 #include "editor/editor_transfers.h"
 #include "editor/table_check.h"
 
@@ -77,7 +78,18 @@ int RunSaveIni(Session& s, const QStringList&)
     }
     if (!s.Connect())
         return kLinkFailed;
-    EditorTransfers transfers(s.GetLink(), model);
+    // The firmware version decides how the edit page is read, as when the editor connects.
+    Link& link = s.GetLink();
+    if (!link.ReadBoardInfo()) {
+        s.Err() << "kj65: the board information could not be read; no file was written\n";
+        return kLinkFailed;
+    }
+    if (link.BoardInfo.FirmwareVersion < kFirstTableFirmware - 1e-9) {
+        s.Err() << "kj65: firmware " << link.BoardInfo.FirmwareVersionStr
+                << " is deprecated, its parameters are not valid; no file was written. Please update the module.\n";
+        return kLinkFailed;
+    }
+    EditorTransfers transfers(link, model);
     transfers.InstallHooks();
     t_transfer_result result;
     if (row) {

@@ -5,10 +5,12 @@
 #include "cli/cli_command_runs.h"
 #include "cli/cli_update_run.h"
 #include "update/external_tool.h"
+#include "update/module_holdings.h"
 #include "update/script_interpreter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 
 namespace kj65::cli {
@@ -55,14 +57,61 @@ const UploadKind* FindKind(const QString& name)
 
 QString KindNames() { return UploadKindNames().join(QStringLiteral(", ")); }
 
-// What a cancel left behind, after the core's own lines.
+// What a cancel left behind, after the core's own lines: the module's state where the work
+// stopped, in the words of the update window.
 void SayCancelled(Session& s, UpdateRun& run)
 {
-    const t_transfer_report& last = run.Engine().LastTransfer();
-    s.Err() << "kj65: cancelled. ";
-    if (last.cancelled && last.blocksPlanned > 0)
-        s.Err() << last.Describe() << ' ';
-    s.Err() << "Nothing was activated.\n";
+    QStringList holding = run.Services().StoppedHolding();
+    if (holding.isEmpty()) {
+        const t_transfer_report& last = run.Engine().LastTransfer();
+        holding = ModuleHoldings(run.Services().UploadRecord, last.cancelled ? &last : nullptr);
+    }
+    s.Err() << "kj65: cancelled. What the module holds now:\n";
+    for (const QString& line : holding)
+        s.Err() << "kj65: - " << line << '\n';
+}
+
+// Reads the board information a command depends on (shadow memory, versions, the scan driver's
+// file); false, with the reason, when the module did not give it.
+bool ReadBoard(Session& s, UpdateRun& run, bool summary)
+{
+    const bool read = summary ? run.GetActivation().RefreshBoardInfo() : s.GetLink().ReadBoardInfo();
+    if (!read)
+        s.Err() << "kj65: the board information could not be read; nothing sent\n";
+    return read;
+}
+
+// Whether the FPGA image and scan driver go through the shadow data flash; false (with the
+// reason) when --shadow asks for shadow memory the module does not have.
+bool ChooseShadow(Session& s, bool& shadow)
+{
+    const bool has = s.GetLink().BoardInfo.HasShadowMem;
+    switch (s.Options().shadow) {
+    case ShadowChoice::on:
+        if (!has) {
+            s.Err() << "kj65: --shadow: this module has no shadow memory (\"8529?\" answered ERR); nothing sent. "
+                       "Give --no-shadow to write the image directly into place.\n";
+            return false;
+        }
+        shadow = true;
+        break;
+    case ShadowChoice::off:
+        shadow = false;
+        break;
+    case ShadowChoice::automatic:
+        shadow = has;
+        break;
+    }
+    return true;
+}
+
+// The DSP maker's tool: --tool, else the saved path, else beside the program.
+QString DspToolPath(Session& s)
+{
+    if (!s.Options().toolPath.isEmpty())
+        return s.Options().toolPath;
+    const QSettings settings(QStringLiteral("Veltrano"), QStringLiteral("KJ65_Editor"));
+    return LoadDreamDfuPath(settings, DefaultDreamDfuPath(ProgramFolders().application));
 }
 
 // The end of an activation or restart: a link that did not come back fails the run.
@@ -114,8 +163,8 @@ int RunUpload(Session& s, const QStringList& args)
     const GlobalOptions& o = s.Options();
     if (o.activate && !(kind->options & kOptActivate))
         return UsageError(s, QStringLiteral("--activate goes with firmware and eeprom"));
-    if (o.shadow && !(kind->options & kOptShadow))
-        return UsageError(s, QStringLiteral("--shadow goes with fpga and scan"));
+    if (o.shadow != ShadowChoice::automatic && !(kind->options & kOptShadow))
+        return UsageError(s, QStringLiteral("--shadow and --no-shadow go with fpga and scan"));
 
     const QString path = args.last();
     if (kind->folder ? !QFileInfo(path).isDir() : !QFileInfo(path).isFile()) {
@@ -125,7 +174,16 @@ int RunUpload(Session& s, const QStringList& args)
     if (!s.Connect())
         return kLinkFailed;
     UpdateRun run(s);
-    if (!kind->upload(run.Engine(), path, k, o.shadow)) {
+    bool shadow = false;
+    if (!ReadBoard(s, run, false))
+        return kLinkFailed;
+    if (kind->options & kOptShadow) {
+        if (!ChooseShadow(s, shadow))
+            return kLinkFailed;
+        s.Err() << (shadow ? "kj65: through the shadow data flash: the image is checked before the module copies it into place\n"
+                           : "kj65: written directly into place (no shadow data flash)\n");
+    }
+    if (!kind->upload(run.Engine(), path, k, shadow)) {
         if (run.Cancelled())
             SayCancelled(s, run);
         else if (run.Engine().LastTransfer().blocksPlanned > 0)
@@ -147,6 +205,9 @@ int RunRunScript(Session& s, const QStringList& args)
 {
     const GlobalOptions& o = s.Options();
     const QString script = args[0];
+    QMap<QString, t_answer> answers;
+    if (QString error; !ParseAnswers(o.answers, answers, error))
+        return UsageError(s, error);
     if (!QFileInfo(script).isFile()) {
         s.Err() << "kj65: no script " << script << '\n';
         return kLinkFailed;
@@ -160,20 +221,39 @@ int RunRunScript(Session& s, const QStringList& args)
     if (!s.Connect())
         return kLinkFailed;
     UpdateRun run(s);
-    ScriptInterpreter interpreter(s.GetLink(), run.Services(), run.Engine(), run.GetActivation(),
+    run.Prompter().SetAnswers(answers);
+    run.DreamApp() = DspToolPath(s);
+    // As the update window's full update: the board as it is before the first script, kept as
+    // the saved board information that the CC set steps compare with.
+    bool shadow = false;
+    if (!ReadBoard(s, run, true) || !ChooseShadow(s, shadow))
+        return kLinkFailed;
+    Link& link = s.GetLink();
+    link.SavedBoardInfo = link.BoardInfo;
+    ScriptInterpreter interpreter(link, run.Services(), run.Engine(), run.GetActivation(),
                                   QDir(updates).absolutePath() + QLatin1Char('/'));
-    interpreter.SetUseShadow(o.shadow);
+    interpreter.SetUseShadow(shadow);
     const bool ok = interpreter.RunScript(script);
     if (const int code = AfterRestart(s, run); code != kOk)
         return code;
+    const QStringList& used = run.Prompter().Used();
+    if (!used.isEmpty())
+        s.Err() << "kj65: answers used: " << used.join(QStringLiteral(", ")) << '\n';
+    else if (!run.Prompter().Refused())
+        s.Err() << "kj65: no question was asked\n";
     if (run.Prompter().Refused())
         return kLinkFailed;  // the question is on standard error already
     if (run.Cancelled()) {
         SayCancelled(s, run);
         return kLinkFailed;
     }
+    // An update script ends with the summary of what was written and what was not.
+    const bool updated = interpreter.UpdateStepsRun() > 0;
+    if (updated)
+        for (const QString& line : UpdateSummaryLines(run.Services().UploadRecord, !ok))
+            run.Services().AddMessage(line);
     if (!ok) {
-        s.Err() << "kj65: the script failed\n";
+        run.Services().AddErrorMessage(updated ? QStringLiteral("ERROR: Update failed!") : QStringLiteral("ERROR: Script failed!"));
         return kLinkFailed;
     }
     return kOk;
@@ -211,11 +291,7 @@ int RunReboot(Session& s, const QStringList&)
 
 int RunDspUpdate(Session& s, const QStringList&)
 {
-    QString tool = s.Options().toolPath;
-    if (tool.isEmpty()) {
-        const QSettings settings(QStringLiteral("Veltrano"), QStringLiteral("KJ65_Editor"));
-        tool = LoadDreamDfuPath(settings, DefaultDreamDfuPath(ProgramFolders().application));
-    }
+    const QString tool = DspToolPath(s);
     if (!IsDreamDfuTool(tool)) {
         s.Err() << "kj65: the DSP update tool " << tool << " is not there; name it with --tool PATH\n";
         return kLinkFailed;
@@ -224,6 +300,9 @@ int RunDspUpdate(Session& s, const QStringList&)
         return kLinkFailed;
     UpdateRun run(s);
     run.DreamApp() = tool;
+    // Below firmware 5.5 the DSP is switched by another command: the version must be known.
+    if (!ReadBoard(s, run, false))
+        return kLinkFailed;
     run.GetActivation().StartDreamDfu();
     if (const int code = AfterRestart(s, run); code != kOk)
         return code;

@@ -1,11 +1,12 @@
 #include "cli/cli_update_run.h"
 
 #include "link/link.h"
+#include "update/script_interpreter.h"
+#include "update/update_time.h"
 
 #include <QtGlobal>
 
 #include <atomic>
-#include <cmath>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -55,12 +56,6 @@ void InstallCancelHandlers() {}
 void RestoreHandlers() {}
 #endif
 
-QString Duration(double seconds)
-{
-    const qint64 s = qint64(std::ceil(seconds));
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 // ---- ErrMessageField ----------------------------------------------------------------------------
@@ -80,8 +75,10 @@ QString ProgressLine::Text(const t_transfer_progress& p)
     QString text = QStringLiteral("%1% %2/%3 bytes").arg(p.percent, 3).arg(p.bytesSent).arg(p.bytesTotal);
     if (p.bytesPerSecond > 0) {
         const double left = double(p.bytesTotal - p.bytesSent) / p.bytesPerSecond;
-        text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(Duration(left));
+        text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(DurationText(left));
     }
+    if (p.updateSecondsLeft >= 0)
+        text += QStringLiteral("; whole update %1 left").arg(DurationText(p.updateSecondsLeft));
     return text;
 }
 
@@ -110,6 +107,25 @@ void ProgressLine::Report(const t_transfer_progress& p)
         return;
     lastTenth_ = tenth;
     err_ << Text(p) << '\n';
+    err_.flush();
+}
+
+void ProgressLine::CountDown(const QString& what, int secondsLeft)
+{
+    if (secondsLeft <= 0) {
+        Break();
+        lastCountDown_ = -1;
+        return;
+    }
+    const QString text = CountDownText(what, secondsLeft);
+    if (terminal_) {
+        err_ << '\r' << text << "\x1b[K";
+        drawn_ = true;
+    } else if (lastCountDown_ < 0 || secondsLeft % 10 == 0) {
+        // Off a terminal a line every ten seconds shows that the wait goes on.
+        err_ << text << '\n';
+    }
+    lastCountDown_ = secondsLeft;
     err_.flush();
 }
 
@@ -142,6 +158,48 @@ t_answer AnswerPrompter::AskYesNo(const QString& text)
     return t_answer::unanswered;
 }
 
+t_answer AnswerPrompter::Ask(const t_question& question)
+{
+    progress_.Break();
+    const QString key = QLatin1String(question.key);
+    t_answer answer = t_answer::unanswered;
+    QString source;
+    if (byKey_.contains(key)) {
+        answer = byKey_.value(key);
+        source = QStringLiteral("--answer %1=%2").arg(key, QLatin1String(answer == t_answer::yes ? "yes" : "no"));
+    } else if (answer_ != Answer::none) {
+        answer = answer_ == Answer::yes ? t_answer::yes : t_answer::no;
+        source = answer == t_answer::yes ? QStringLiteral("--yes") : QStringLiteral("--no");
+    }
+    if (answer == t_answer::unanswered) {
+        err_ << "kj65: the module's update asks (" << key << "): " << question.text << "\nkj65: not answered; give --answer "
+             << key << "=yes|no, --yes or --no\n";
+        refused_ = true;
+        return answer;
+    }
+    const QString word = answer == t_answer::yes ? QStringLiteral("yes") : QStringLiteral("no");
+    err_ << "kj65: question " << key << ": " << question.text << " -- " << word << " (" << source << ")\n";
+    used_ << QStringLiteral("%1=%2 (%3)").arg(key, word, source);
+    return answer;
+}
+
+bool ParseAnswers(const QStringList& options, QMap<QString, t_answer>& answers, QString& error)
+{
+    QStringList keys;
+    for (const t_question& q : script_question::kAll)
+        keys << QLatin1String(q.key);
+    for (const QString& option : options) {
+        const QString key = option.section(QLatin1Char('='), 0, 0);
+        const QString value = option.section(QLatin1Char('='), 1);
+        if (!keys.contains(key) || (value != QLatin1String("yes") && value != QLatin1String("no"))) {
+            error = QStringLiteral("--answer takes KEY=yes or KEY=no with KEY one of %1: %2").arg(keys.join(QStringLiteral(", ")), option);
+            return false;
+        }
+        answers.insert(key, value == QLatin1String("yes") ? t_answer::yes : t_answer::no);
+    }
+    return true;
+}
+
 void AnswerPrompter::ShowSyncFailureBox(const QString& text)
 {
     progress_.Break();
@@ -165,12 +223,15 @@ UpdateRun::UpdateRun(Session& session, bool holdBusy)
     services_.SetMessageField(&field_);
     services_.SetProgress(&progress_);
     services_.SetPrompter(&prompter_);
+    if (holdBusy)
+        transcript_.emplace(services_, UpdateTranscript::DefaultFolder(), session.GetLink().BoardInfo);
     g_services.store(&services_);
     InstallCancelHandlers();
 }
 
 UpdateRun::~UpdateRun()
 {
+    transcript_.reset();
     RestoreHandlers();
     g_services.store(nullptr);
     progress_.Break();

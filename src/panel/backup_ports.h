@@ -4,6 +4,7 @@
 // a question is answered "no" unless a window or kj65 says otherwise.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,9 @@ public:
     virtual std::optional<QString> ChooseFile(const t_backup_file_choice& /*choice*/) { return std::nullopt; }
     // A confirmation box with OK and Cancel; true for OK.
     virtual bool Confirm(const QString& /*question*/) { return false; }
+    // Before presets are restored: the question and one line per preset of the file
+    // ("k<TAB>name"); true (OK) to send them.
+    virtual bool ConfirmRestore(const QString& /*question*/, const QStringList& /*presets*/) { return false; }
     // An error box with an OK button.
     virtual void ShowError(const QString& /*text*/) {}
     // The panel's BUSY lamp; on for at least ms.

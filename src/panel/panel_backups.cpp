@@ -18,6 +18,12 @@ PanelBackups::PanelBackups(Link& link, UpdateServices& services, UploadEngine& e
 
 void PanelBackups::Log(const QString& line) { link_.LogLine(line); }
 
+void PanelBackups::Refuse(const QString& message)
+{
+    services_.AddErrorMessage(message);
+    ports_->ShowError(message);  // the message lines are the update window's, which may be hidden
+}
+
 bool PanelBackups::MayStart(const QString& what)
 {
     if (!services_.IsBusy())

@@ -33,10 +33,18 @@ public:
     bool BackupVoices(const QString& path);
     // Reads presets 0..last (last within 1..99) and writes them as a preset block file to path.
     bool BackupPresets(const QString& path, int last);
+    // Runs a voice script; anything but a voice backup (CheckVoiceScript) is refused with the
+    // first offending line and nothing sent.
     bool RestoreVoices(const QString& path);
-    // Uploads a preset block file of 1..128 blocks into presets 0..; a longer file is refused
-    // with nothing sent (it would write on into the CC sets and further).
+    // Uploads a preset block file of 1..128 blocks into presets 0.. after the ports confirmed the
+    // list of its presets; a file that is not one (ReadPresetBlockFile: cut inside a block, a
+    // stray byte in a filler, longer than the presets' blocks) is refused with nothing sent.
     bool RestorePresets(const QString& path);
+
+    // The checks a restore runs before it sends anything, each with its message when it refuses:
+    // the file is a voice backup; the file is a preset backup and the ports confirmed its list.
+    bool AcceptVoiceScript(const QString& path);
+    bool AcceptPresetFile(const QString& path);
 
     // ---- The buttons: dialogs and questions, then the operation ---------------------------
     bool BtnSaveVoicesClick();
@@ -52,6 +60,8 @@ private:
     // Reads one voice's lines into lines; false with the reason in why.
     bool ReadVoice(int manual, int voice, QStringList& lines, QString& why);
     void Log(const QString& line);
+    // A file a restore will not send: the message line and the error box.
+    void Refuse(const QString& message);
 
     Link& link_;
     UpdateServices& services_;

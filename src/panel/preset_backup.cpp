@@ -3,6 +3,7 @@
 
 #include "link/event_wait.h"
 #include "link/link.h"
+#include "panel/preset_block_file.h"
 #include "panel/preset_record.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
@@ -64,18 +65,33 @@ bool PanelBackups::BackupPresets(const QString& path, int last)
     return true;
 }
 
-bool PanelBackups::RestorePresets(const QString& path)
+bool PanelBackups::AcceptPresetFile(const QString& path)
 {
-    if (!MayStart(QStringLiteral("Restore Presets")))
-        return false;
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() > qint64(kMaxPresets) * kBlockSize) {
-        services_.AddErrorMessage(QStringLiteral("ERROR: \"%1\" holds more than %2 presets - nothing sent!")
-                                      .arg(info.fileName())
-                                      .arg(kMaxPresets));
+    const QString name = QFileInfo(path).fileName();
+    const t_preset_block_file file = ReadPresetBlockFile(path, 1);
+    if (!file.ok) {
+        Refuse(QStringLiteral("ERROR: \"%1\" is not a preset backup: it %2 - nothing sent!").arg(name, file.problem));
         return false;
     }
-    return engine_.UploadPresets(path);
+    // Block k goes to preset k: a restore always overwrites preset 0, the start-up preset.
+    const int count = int(file.records.size());
+    const QString question =
+        count == 1 ? QStringLiteral("Restore 1 preset from \"%1\" into the KJ6.5 as preset 0, the start-up preset?").arg(name)
+                   : QStringLiteral("Restore %1 presets from \"%2\" into the KJ6.5 as presets 0..%3? "
+                                    "Preset 0, the start-up preset, is among them.")
+                         .arg(count)
+                         .arg(name)
+                         .arg(count - 1);
+    if (!ports_->ConfirmRestore(question, RecordLines(file.records))) {
+        Log(QStringLiteral("# Restore Presets: not confirmed; nothing sent"));
+        return false;
+    }
+    return true;
+}
+
+bool PanelBackups::RestorePresets(const QString& path)
+{
+    return MayStart(QStringLiteral("Restore Presets")) && AcceptPresetFile(path) && engine_.UploadPresets(path);
 }
 
 }  // namespace kj65

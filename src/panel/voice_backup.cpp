@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 #include "link/event_wait.h"
 #include "link/link.h"
+#include "panel/voice_script.h"
 #include "update/script_interpreter.h"
 #include "update/update_services.h"
 
@@ -27,24 +28,6 @@ constexpr int kBusyMs = 1000;
 // late answer of the first request, so the value is still this request's own.
 constexpr int kTries = 3;
 
-struct ParamRange {
-    ParamNumber first;
-    int count;
-};
-
-// The manuals in the order of the file: their select and store commands and drawbars.
-struct Manual {
-    const char* name;
-    ParamNumber select;
-    ParamNumber store;
-    QList<ParamRange> drawbars;
-};
-const Manual kManuals[] = {
-    {"Upper", 1269, 901, {{1000, 12}}},
-    {"Lower", 1270, 902, {{1016, 12}}},
-    {"Pedal", 1271, 903, {{1032, 12}, {1072, 4}}},  // 16' .. mixtures, then the B3/H100 drawbars
-};
-
 // A value reply: decimal digits and nothing else.
 bool IsValueReply(const QString& reply)
 {
@@ -52,12 +35,17 @@ bool IsValueReply(const QString& reply)
     return digits.match(reply.trimmed()).hasMatch();
 }
 
-// The exchange, again while it got no reply.
-LinkResult Retried(Link& link, const std::function<LinkResult()>& exchange)
+// The exchange, again while it got no reply or (with replyOk) a reply that is not what was asked
+// for: a reply garbled on its way counts as missing.
+LinkResult Retried(Link& link, const std::function<LinkResult()>& exchange,
+                   const std::function<bool(const QString&)>& replyOk = {})
 {
+    const auto again = [&](const LinkResult& r) {
+        return r.outcome == Outcome::no_reply || (r && replyOk && !replyOk(r.reply));
+    };
     LinkResult r = exchange();
-    for (int retry = 1; retry < kTries && r.outcome == Outcome::no_reply; ++retry) {
-        link.LogLine(QStringLiteral("# INFO: Query Retry #%1").arg(retry));
+    for (int retry = 1; retry < kTries && again(r); ++retry) {
+        link.LogLine(QStringLiteral("# INFO: Query Retry #%1%2").arg(retry).arg(r ? QStringLiteral(" (the reply was not a value)") : QString()));
         r = exchange();
     }
     return r;
@@ -67,7 +55,7 @@ LinkResult Retried(Link& link, const std::function<LinkResult()>& exchange)
 
 bool PanelBackups::ReadVoice(int manual, int voice, QStringList& lines, QString& why)
 {
-    const Manual& m = kManuals[manual];
+    const t_voice_manual& m = VoiceManuals()[manual];
     lines << QStringLiteral("/ %1 Voice #%2").arg(QLatin1String(m.name)).arg(voice);
     const QString select = QStringLiteral("%1=%2").arg(m.select).arg(voice);
     // A select that failed would read the drawbars of another voice.
@@ -76,9 +64,9 @@ bool PanelBackups::ReadVoice(int manual, int voice, QStringList& lines, QString&
         return false;
     }
     lines << select;
-    for (const ParamRange& range : m.drawbars) {
+    for (const t_param_range& range : m.drawbars) {
         for (ParamNumber n = range.first; n < range.first + range.count; ++n) {
-            const LinkResult r = Retried(link_, [&] { return link_.Query(n, kQueryMs); });
+            const LinkResult r = Retried(link_, [&] { return link_.Query(n, kQueryMs); }, IsValueReply);
             if (!r || !IsValueReply(r.reply)) {
                 why = QStringLiteral("%1?: %2").arg(n).arg(r ? QStringLiteral("not a value: \"%1\"").arg(r.reply) : r.Describe());
                 return false;
@@ -100,7 +88,7 @@ bool PanelBackups::BackupVoices(const QString& path)
     link_.SendCommand(QStringLiteral("WEN=0"), kSelectMs);
     Log(QStringLiteral("# Save Voices 0..15 to INI file \"%1\"").arg(QFileInfo(path).fileName()));
 
-    const int voices = int(std::size(kManuals)) * kVoicesPerManual;
+    const int voices = int(VoiceManuals().size()) * kVoicesPerManual;
     ports_->SetProgressMaximum(voices - 1);
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
@@ -133,11 +121,18 @@ bool PanelBackups::BackupVoices(const QString& path)
     return ok;
 }
 
+bool PanelBackups::AcceptVoiceScript(const QString& path)
+{
+    const t_voice_script_check check = CheckVoiceScript(path);
+    if (!check.ok)
+        Refuse(QStringLiteral("ERROR: \"%1\" is not a voice backup: %2 - nothing sent!").arg(QFileInfo(path).fileName(), check.problem));
+    return check.ok;
+}
+
 bool PanelBackups::RestoreVoices(const QString& path)
 {
-    if (!MayStart(QStringLiteral("Restore Voices")))
-        return false;
-    return scripts_.RunScript(path);
+    // Only what a voice backup writes is run: the script runner would run any update script.
+    return MayStart(QStringLiteral("Restore Voices")) && AcceptVoiceScript(path) && scripts_.RunScript(path);
 }
 
 }  // namespace kj65

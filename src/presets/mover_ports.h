@@ -44,6 +44,8 @@ public:
     virtual std::optional<QString> ChooseFile(const t_mover_file_choice& /*choice*/) { return std::nullopt; }
     // A confirmation box with OK and Cancel; true for OK.
     virtual bool Confirm(const QString& /*question*/) { return false; }
+    // An error box with an OK button.
+    virtual void ShowError(const QString& /*text*/) {}
 };
 
 }  // namespace kj65

@@ -1,7 +1,7 @@
 #include "presets/preset_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "panel/preset_block_file.h"
+
 #include <QSaveFile>
 
 namespace kj65 {
@@ -10,26 +10,15 @@ using namespace preset;
 
 t_file_result LoadListFile(PresetList& list, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("### ERROR: Cannot open preset file %1: %2").arg(path, file.errorString())};
-    const qint64 size = file.size();
-    if (size > qint64(kMaxPresets) * kBlockSize)
-        return {false, QStringLiteral("### ERROR: Preset file %1 holds more than %2 presets; not loaded")
-                           .arg(path)
-                           .arg(kMaxPresets)};
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size)
-        return {false, QStringLiteral("### ERROR: Cannot read preset file %1: %2").arg(path, file.errorString())};
-    const int blocks = int(bytes.size() / kBlockSize);
-    if (blocks < 2)
-        return {false, QStringLiteral("### ERROR: Preset file %1 holds no preset; not loaded").arg(path)};
+    const t_preset_block_file file = ReadPresetBlockFile(path, 2);
+    if (!file.ok)
+        return {false, QStringLiteral("### ERROR: Preset file %1 %2; not loaded").arg(path, file.problem)};
     QList<t_preset_entry> entries;
-    for (int k = 0; k < blocks; ++k)
-        entries.append({bytes.mid(qsizetype(k) * kBlockSize, kRecordSize), false});
+    for (const QByteArray& record : file.records)
+        entries.append({record, false});
     list.SetRecords(entries);
     list.AutoNameEntries();
-    return {true, QStringLiteral("# %1 presets read from file %2").arg(blocks - 1).arg(path)};
+    return {true, QStringLiteral("# %1 presets read from file %2").arg(file.records.size() - 1).arg(path)};
 }
 
 t_file_result SaveListFile(PresetList& list, const QString& path)

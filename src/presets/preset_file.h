@@ -10,10 +10,12 @@ namespace kj65 {
 struct t_file_result {
     bool ok = false;
     QString message;  // a log line saying what was read or written, or why not
+    // The message of a failure without its log prefix ("### ERROR: "), for a box or a terminal.
+    QString Problem() const { return message.mid(message.indexOf(QLatin1String(": ")) + 2); }
 };
 
-// Blocks 0..B - 1 of the file become records 0..B - 1, blocks 1.. the entries. A file of fewer
-// than two blocks, of more than 128 or one that cannot be read changes nothing.
+// Blocks 0..B - 1 of the file become records 0..B - 1, blocks 1.. the entries. A file that is not a
+// preset block file (ReadPresetBlockFile), or holds fewer than two blocks, changes nothing.
 t_file_result LoadListFile(PresetList& list, const QString& path);
 
 // Removes the "(empty)" entries and writes record 0 (named with two blanks) and every entry as a

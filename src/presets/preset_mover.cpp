@@ -195,7 +195,12 @@ bool PresetMover::BtnLoadFileDataClick()
 {
     const std::optional<QString> path =
         prompter_->ChooseFile({false, QStringLiteral("Open Preset Block DAT File:"), FilePath});
-    return path && LoadFile(*path);
+    if (!path)
+        return false;
+    const t_file_result r = LoadListFile(List(kFileList), *path);
+    if (!r.ok)
+        prompter_->ShowError(r.Problem());
+    return FileDone(r, *path);
 }
 
 bool PresetMover::BtnSaveFileDataClick()

@@ -97,6 +97,15 @@ public:
     bool GetPresetsFromModule(const QString& lastPresetText);
     // "Apply to KJ6.5": every entry of the module list stored as the preset of its row.
     bool ApplyPresetsToModule();
+    // What the last apply did with each entry, in row order.
+    enum class t_apply_outcome { stored, failed, skipped };
+    struct t_apply_row {
+        int row = 0;
+        QString name;
+        t_apply_outcome outcome = t_apply_outcome::skipped;
+        QString reason;  // for a failed or skipped entry
+    };
+    const QList<t_apply_row>& LastApply() const { return lastApply_; }
     // The panel's "Send to": the module's edit page as an entry of a list.
     bool TakeSnapshotToList(int destination);
     // "Get Snapshot": the edit page inserted into the file list at its current row.
@@ -121,6 +130,7 @@ private:
     std::array<PresetList, 2> lists_;
     QList<t_preset_entry> clipboard_;
     bool downloaded_ = false;
+    QList<t_apply_row> lastApply_;
     MoverView noView_;
     MoverPanel noPanel_;
     MoverPrompter noPrompter_;

@@ -217,6 +217,7 @@ bool PresetMover::GetPresetsFromModule(const QString& lastPresetText)
 
 bool PresetMover::ApplyPresetsToModule()
 {
+    lastApply_.clear();
     if (!MayStart(QStringLiteral("Apply to KJ6.5")))
         return false;
     BusyScope busy(services_);
@@ -230,20 +231,18 @@ bool PresetMover::ApplyPresetsToModule()
     for (int r = 1; r < list.RowCount(); ++r) {
         if (list.IsEmptyEntry(r))
             continue;  // the placeholder of a list without entries
+        t_apply_row done{r, list.Name(r), t_apply_outcome::stored, {}};
         if (list.Failed(r)) {
             Log(QStringLiteral("### WARNING: Preset #%1 was not read from the KJ6.5; not stored").arg(r));
-            allStored = false;
-            continue;
+            done = {r, list.Name(r), t_apply_outcome::skipped, QStringLiteral("not read from the KJ6.5")};
+        } else if (!SendTemporaryPreset(kModuleList, r)) {
+            done = {r, list.Name(r), t_apply_outcome::failed, QStringLiteral("the temporary preset was not accepted")};
+        } else if (const LinkResult stored = link_.Command(QStringLiteral("8606=%1").arg(r), kCommandMs); !stored) {
+            Log(QStringLiteral("### ERROR: Preset #%1 not stored: %2").arg(r).arg(stored.Describe()));
+            done = {r, list.Name(r), t_apply_outcome::failed, QStringLiteral("not stored: ") + stored.Describe()};
         }
-        if (SendTemporaryPreset(kModuleList, r)) {
-            const LinkResult stored = link_.Command(QStringLiteral("8606=%1").arg(r), kCommandMs);
-            if (!stored) {
-                Log(QStringLiteral("### ERROR: Preset #%1 not stored: %2").arg(r).arg(stored.Describe()));
-                allStored = false;
-            }
-        } else {
-            allStored = false;
-        }
+        allStored = allStored && done.outcome == t_apply_outcome::stored;
+        lastApply_.append(done);
         view_->SetProgress(r);
     }
     view_->SetProgress(0);

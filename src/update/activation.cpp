@@ -76,7 +76,7 @@ bool Activation::WaitForReboot(int ms)
         // the module's port names, which need not come back in the same order.
         link_.Midi()->MidiClose();
         services_.AddMessage(QStringLiteral("Closing MIDI port(s)"));
-        PumpDelay(ms);
+        services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         link_.Connect(true);
         PumpDelay(times.settle);
         services_.AddMessage(QStringLiteral("Trying Sync..."));
@@ -89,7 +89,7 @@ bool Activation::WaitForReboot(int ms)
         link_.SendCommand(kSysExModeOn, kSysExModeMs);
         break;
     case LinkKind::FtdiSerial:
-        PumpDelay(ms);
+        services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         break;
     case LinkKind::None:
         break;
@@ -170,7 +170,9 @@ bool Activation::StartDreamDfu()
             dreamApp_ = chosen;
     }
     if (!IsDreamDfuTool(dreamApp_)) {
-        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!").arg(dreamApp_));
+        // Name where it was looked for; an empty path would leave the user nothing to check.
+        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not found!")
+                                      .arg(dreamApp_.isEmpty() ? QStringLiteral("DreamDFU.exe (no path set)") : dreamApp_));
         return false;
     }
     services_.AddMessageOnly(QString());

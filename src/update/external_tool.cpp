@@ -53,7 +53,20 @@ bool RunAndWait(UpdateServices& services, const QString& path, bool noPump)
             loop.exec();
     }
     services.AddMessageOnly(QStringLiteral("%1 terminated.").arg(name));
-    return process.state() == QProcess::NotRunning;
+    if (process.state() != QProcess::NotRunning) {
+        services.AddErrorMessage(QStringLiteral("ERROR: %1 was still running when the program ended.").arg(name));
+        return false;
+    }
+    // Only a tool that ended by itself with exit code 0 reports that it did its work.
+    if (process.exitStatus() != QProcess::NormalExit) {
+        services.AddErrorMessage(QStringLiteral("ERROR: %1 crashed.").arg(name));
+        return false;
+    }
+    if (process.exitCode() != 0) {
+        services.AddErrorMessage(QStringLiteral("ERROR: %1 ended with exit code %2.").arg(name).arg(process.exitCode()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kj65

@@ -25,7 +25,8 @@ bool IsDreamDfuTool(const QString& path);
 
 // Starts the program and waits until its process ended: with the event loop running (the windows
 // stay painted), or with noPump blocked until the process ends. "ERROR starting <file name>!"
-// when it cannot be started, "<file name> terminated." when it ended. True when it ran and ended.
+// when it cannot be started, "<file name> terminated." when it ended. True only when it ran and
+// ended by itself with exit code 0; otherwise an error line says how it ended.
 bool RunAndWait(UpdateServices& services, const QString& path, bool noPump);
 
 }  // namespace kj65

@@ -1,15 +1,18 @@
 #include "update/script_interpreter.h"
+#include "update/script_command.h"
 
 #include "common/text_file.h"
 #include "link/event_wait.h"
 #include "link/link.h"
 #include "link/reply_parse.h"
 #include "update/activation.h"
+#include "update/module_holdings.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -27,6 +30,8 @@ constexpr double kCcSetMargin = 0.0005;
 // Hundredths of the fraction, halves to the even neighbour.
 int MinorOf(double value)
 {
+    if (!std::isfinite(value))
+        return 0;  // a number the module sent garbled; converting it would be undefined
     return int(std::nearbyint((value - std::trunc(value)) * 100.0));
 }
 
@@ -45,125 +50,157 @@ t_found_condition FindCondition(const QString& text)
     return {};
 }
 
-// One script command taken apart.
-struct ScriptInterpreter::t_command {
-    QString word;       // upper case, without blanks and condition
-    t_condition kind = t_condition::none;
-    int position = 0;
-    QString rawValue;   // after the operator, as written (upper-cased)
-    QString valueText;  // rawValue without surrounding blanks
-    double v = 0;
-    int vMinor = 0;
-};
-
-// When a target uploads.
-enum class t_rule {
-    always,          // whatever the condition says
-    newer_firmware,  // v > FirmwareVersion
-    newer_eeprom,    // v > FirmwareVersion + 0.005
-    other_fpga,      // the hexadecimal value differs from FPGAversion
-    newer_scan,      // minor of v > ScanVersion
-    newer_saved,     // v > SavedBoardInfo.FirmwareVersion + 0.0005
-};
-
-enum class t_wait { none, uploading, always };
-
-struct ScriptInterpreter::t_target {
-    const char* part;
-    int minutes;
-    t_wait wait;
-    t_rule rule;
-    const char* upToDate;  // nullptr: nothing is written when skipped
-    const char* success;
-    const char* failure;
-    bool failureIsError;   // AddErrorMessage, else AddMessage
-    bool failureStops;     // a failed upload fails the command
-    bool t_UploadRecord::*flag;
-    bool (ScriptInterpreter::*upload)();
-};
-
 namespace {
 
 using R = t_UploadRecord;
+using S = ScriptInterpreter;
 
 }  // namespace
 
-bool ScriptInterpreter::RunUpdateTarget(const t_command& cmd)
+ScriptInterpreter::t_command ScriptInterpreter::ParseCommand(const QString& text)
+{
+    t_command cmd;
+    QString upper = text.toUpper();
+    const t_found_condition found = FindCondition(upper);
+    cmd.kind = found.kind;
+    cmd.position = found.position;
+    if (cmd.position > 0) {
+        cmd.rawValue = upper.mid(cmd.position);
+        cmd.valueText = cmd.rawValue.trimmed();
+        cmd.v = ReplyFloat(cmd.valueText);
+        // ReplyFloat reads "NAN" and "INF" too, and gives -1 for a text that is no number: only a
+        // finite number can be compared with a version.
+        const QString token = cmd.valueText.section(QLatin1Char(' '), 0, 0);
+        bool ok = false;
+        const double read = QLocale::c().toDouble(token, &ok);
+        cmd.valueIsNumber = ok && std::isfinite(read);
+        cmd.vMinor = cmd.valueIsNumber ? MinorOf(cmd.v) : 0;
+    }
+    upper.remove(QLatin1Char(' '));
+    upper.remove(QLatin1Char('\t'));
+    if (cmd.kind != t_condition::none)
+        upper.truncate(upper.indexOf(QLatin1String("IF")));
+    cmd.word = upper;
+    return cmd;
+}
+
+const ScriptInterpreter::t_target* ScriptInterpreter::FindTarget(const QString& word)
 {
     // clang-format off
     static const t_target kTargets[] = {
-        {"FIRMW", 2, t_wait::uploading, t_rule::newer_firmware, "Firmware was up to date.", "Firmware upload OK.",
-         "WARNING: Firmware file not found or I/O error.", false, true, &R::FirmwareUploaded, &ScriptInterpreter::UploadFirmwareFile},
-        {"EEPR", 0, t_wait::none, t_rule::newer_eeprom, "EEPROM was up to date.", "EEPROM upload OK.",
-         "WARNING: EEPROM file not found or I/O error.", false, true, &R::EepromUploaded, &ScriptInterpreter::UploadEepromFile},
-        {"FPGA", 12, t_wait::uploading, t_rule::other_fpga, "FPGA was up to date.", "FPGA upload OK.",
-         "WARNING: FPGA file not found or I/O error.", true, true, &R::FpgaUploaded, &ScriptInterpreter::UploadFpgaFile},
-        {"WAVE", 2, t_wait::uploading, t_rule::always, nullptr, "Waveset upload OK.",
-         "WARNING: Waveset file(s) not found or I/O error.", true, false, &R::WavesetsUploaded, &ScriptInterpreter::UploadWavesets},
-        {"COE", 0, t_wait::none, t_rule::always, nullptr, "FIR coefficients upload done.",
-         "WARNING: FIR coefficients file not found or I/O error.", true, false, &R::FirUploaded, &ScriptInterpreter::UploadFir},
-        {"TAPER", 1, t_wait::uploading, t_rule::always, nullptr, "Taperings upload OK.",
-         "WARNING: Tapering file(s) not found or I/O error.", true, false, &R::TaperingsUploaded, &ScriptInterpreter::UploadTaperings},
-        {"SCAN", 0, t_wait::none, t_rule::newer_scan, "Scan driver was up to date.", nullptr,
-         nullptr, true, true, &R::ScanDriverUploaded, &ScriptInterpreter::UploadScanDriverFile},
-        {"PRESET", 0, t_wait::none, t_rule::always, nullptr, nullptr, nullptr, true, false, nullptr, nullptr},
-        {"DSP", 0, t_wait::none, t_rule::always, nullptr, nullptr, nullptr, true, false, nullptr, nullptr},
-        {"CUSTOMCC", 1, t_wait::always, t_rule::newer_saved, nullptr, "Custom CC Sets upload done.",
-         "WARNING: Custom CC Set file not found or I/O error.", true, false, &R::CustomCcUploaded, &ScriptInterpreter::UploadCustomCcSets},
-        {"STANDARDCC", 2, t_wait::always, t_rule::newer_saved, nullptr, "Standard CC Sets upload done.",
-         "WARNING: Standard CC Set file not found or I/O error.", true, false, &R::StandardCcUploaded, &ScriptInterpreter::UploadStandardCcSets},
+        {"FIRMW", "Firmware", 2, t_wait::uploading, t_rule::newer_firmware, "Firmware was up to date.", "Firmware upload OK.",
+         "WARNING: Firmware file not found or I/O error.", false, true, &R::FirmwareUploaded, &S::UploadFirmwareFile, &S::FirmwareFiles},
+        {"EEPR", "EEPROM (Defaults)", 0, t_wait::none, t_rule::newer_eeprom, "EEPROM was up to date.", "EEPROM upload OK.",
+         "WARNING: EEPROM file not found or I/O error.", false, true, &R::EepromUploaded, &S::UploadEepromFile, &S::EepromFiles},
+        {"FPGA", "FPGA (Sound Engine)", 12, t_wait::uploading, t_rule::other_fpga, "FPGA was up to date.", "FPGA upload OK.",
+         "WARNING: FPGA file not found or I/O error.", true, true, &R::FpgaUploaded, &S::UploadFpgaFile, &S::FpgaFiles},
+        {"WAVE", "Wavesets", 2, t_wait::uploading, t_rule::release_data, "Wavesets were up to date.", "Waveset upload OK.",
+         "WARNING: Waveset file(s) not found or I/O error.", true, false, &R::WavesetsUploaded, &S::UploadWavesets, &S::WavesetFiles},
+        {"COE", "FIR coefficients", 0, t_wait::none, t_rule::release_data, "FIR coefficients were up to date.", "FIR coefficients upload done.",
+         "WARNING: FIR coefficients file not found or I/O error.", true, false, &R::FirUploaded, &S::UploadFir, &S::FirFiles},
+        {"TAPER", "Taperings", 1, t_wait::uploading, t_rule::release_data, "Taperings were up to date.", "Taperings upload OK.",
+         "WARNING: Tapering file(s) not found or I/O error.", true, false, &R::TaperingsUploaded, &S::UploadTaperings, &S::TaperFiles},
+        {"SCAN", "Scan Driver", 0, t_wait::none, t_rule::newer_scan, "Scan driver was up to date.", nullptr,
+         nullptr, true, true, &R::ScanDriverUploaded, &S::UploadScanDriverFile, &S::ScanFiles},
+        {"PRESET", "Presets", 0, t_wait::none, t_rule::release_data, "Presets were up to date.", nullptr, nullptr, true, false,
+         &R::PresetsUploaded, nullptr, &S::PresetFiles},
+        {"DSP", "DSP (GM Synth, Efx)", 0, t_wait::none, t_rule::always, nullptr, nullptr, nullptr, true, false, &R::DspUpdated,
+         nullptr, nullptr},
+        {"CUSTOMCC", "Custom CC Sets", 1, t_wait::always, t_rule::newer_saved, nullptr, "Custom CC Sets upload done.",
+         "WARNING: Custom CC Set file not found or I/O error.", true, false, &R::CustomCcUploaded, &S::UploadCustomCcSets, &S::CustomCcFiles},
+        {"STANDARDCC", "Basic CC Sets", 2, t_wait::always, t_rule::newer_saved, nullptr, "Standard CC Sets upload done.",
+         "WARNING: Standard CC Set file not found or I/O error.", true, false, &R::StandardCcUploaded, &S::UploadStandardCcSets, &S::StandardCcFiles},
     };
     // clang-format on
+    for (const t_target& t : kTargets)
+        if (word.contains(QLatin1String(t.part)))
+            return &t;
+    return nullptr;
+}
 
-    const t_target* target = nullptr;
-    for (const t_target& t : kTargets) {
-        if (cmd.word.contains(QLatin1String(t.part))) {
-            target = &t;
-            break;
-        }
-    }
-    if (!target)
-        return false;
-    const QLatin1String part(target->part);
-    if (part == QLatin1String("PRESET"))
-        return PresetTarget();
-    if (part == QLatin1String("DSP"))
-        return DspTarget(cmd);
-
+ScriptInterpreter::t_decision ScriptInterpreter::Decide(const t_target& target, const t_command& cmd,
+                                                        QString& error) const
+{
     const t_BoardInfo& board = link_.BoardInfo;
-    bool upload = true;
-    if (target->rule == t_rule::other_fpga) {
+    if (target.rule == t_rule::other_fpga) {
         // The version is read before the condition: without one, or not hexadecimal, the line
         // cannot say which image the module should have.
         bool hex = false;
         const quint32 h = cmd.valueText.toUInt(&hex, 16);
         if (cmd.position == 0 || !hex) {
-            services_.AddErrorMessage(QStringLiteral("ERROR: FPGA version missing or not hexadecimal: ") + cmd.valueText);
-            return false;
+            error = QStringLiteral("ERROR: FPGA version missing or not hexadecimal: ") + cmd.valueText;
+            return t_decision::bad;
         }
-        upload = cmd.kind != t_condition::equal && h != quint32(board.FPGAversion);
-    } else if (target->rule != t_rule::always && cmd.position > 0) {
-        switch (target->rule) {
-        case t_rule::newer_firmware:
-            upload = cmd.v > board.FirmwareVersion;
-            break;
-        case t_rule::newer_eeprom:
-            upload = cmd.v > board.FirmwareVersion + kEepromMargin;
-            break;
-        case t_rule::newer_scan:
-            upload = cmd.vMinor > board.ScanVersion;
-            break;
-        case t_rule::newer_saved:
-            upload = cmd.v > link_.SavedBoardInfo.FirmwareVersion + kCcSetMargin;
-            break;
-        case t_rule::always:
-        case t_rule::other_fpga:
-            break;
-        }
-        if (cmd.kind == t_condition::equal)
-            upload = false;
+        return cmd.kind != t_condition::equal && h != quint32(board.FPGAversion) ? t_decision::upload
+                                                                                 : t_decision::skip;
     }
+    if (cmd.position > 0 && !cmd.valueIsNumber) {
+        error = QStringLiteral("ERROR: The condition's value \"%1\" is not a number.").arg(cmd.valueText);
+        return t_decision::bad;
+    }
+    if (target.rule == t_rule::always || cmd.position == 0)
+        return t_decision::upload;
+    if (cmd.kind == t_condition::equal)
+        return t_decision::skip;
+    bool upload = true;
+    switch (target.rule) {
+    case t_rule::newer_firmware:
+        upload = cmd.v > board.FirmwareVersion;
+        break;
+    case t_rule::newer_eeprom:
+        upload = cmd.v > board.FirmwareVersion + kEepromMargin;
+        break;
+    case t_rule::newer_scan:
+        upload = cmd.vMinor > board.ScanVersion;
+        break;
+    case t_rule::newer_saved:
+    case t_rule::release_data:
+        upload = cmd.v > link_.SavedBoardInfo.FirmwareVersion + kCcSetMargin;
+        break;
+    case t_rule::always:
+    case t_rule::other_fpga:
+        break;
+    }
+    return upload ? t_decision::upload : t_decision::skip;
+}
 
+void ScriptInterpreter::NoteNotUpdated(const t_target& target, qsizetype writtenBefore, const QString& why)
+{
+    QString line = QStringLiteral("NOT updated: ") + QLatin1String(target.summary);
+    if (!why.isEmpty()) {
+        services_.UploadRecord.NotUpdated << line + QStringLiteral(" - ") + why;
+        return;
+    }
+    const QStringList written = services_.UploadRecord.FilesWritten.mid(writtenBefore);
+    QStringList missing;
+    if (target.files)
+        for (const t_planned_file& f : (this->*target.files)())
+            if (!written.contains(QFileInfo(f.path).fileName()))
+                missing << QFileInfo(f.path).fileName();
+    if (!written.isEmpty())
+        line += QStringLiteral(" - written: ") + written.join(QStringLiteral(", ")) + QLatin1Char(';');
+    else
+        line += QStringLiteral(" -");
+    line += QStringLiteral(" not written: ") + (missing.isEmpty() ? QStringLiteral("the rest") : missing.join(QStringLiteral(", ")));
+    services_.UploadRecord.NotUpdated << line;
+}
+
+bool ScriptInterpreter::RunUpdateTarget(const t_command& cmd)
+{
+    const t_target* target = FindTarget(cmd.word);
+    if (!target)
+        return false;
+    ++updateSteps_;
+    QString error;
+    const t_decision decision = Decide(*target, cmd, error);
+    if (decision == t_decision::bad) {
+        services_.AddErrorMessage(error);
+        return false;
+    }
+    const QLatin1String part(target->part);
+    if (part == QLatin1String("DSP"))
+        return DspTarget(cmd);
+    const bool upload = decision == t_decision::upload;
     if (target->wait == t_wait::always || (target->wait == t_wait::uploading && upload))
         services_.AddWaitMinutes(target->minutes);
     if (!upload) {
@@ -171,6 +208,10 @@ bool ScriptInterpreter::RunUpdateTarget(const t_command& cmd)
             services_.AddMessage(QLatin1String(target->upToDate));
         return true;
     }
+    const qsizetype writtenBefore = services_.UploadRecord.FilesWritten.size();
+    if (part == QLatin1String("PRESET"))
+        return PresetTarget(*target);
+    const t_BoardInfo& board = link_.BoardInfo;
     const bool scan = part == QLatin1String("SCAN");
     if ((this->*target->upload)()) {
         if (target->flag)
@@ -179,6 +220,7 @@ bool ScriptInterpreter::RunUpdateTarget(const t_command& cmd)
                                   : QString::fromLatin1(target->success));
         return true;
     }
+    NoteNotUpdated(*target, writtenBefore);
     const QString failure = scan ? QStringLiteral("WARNING: Scan driver \"%1\" not found or I/O error.").arg(board.ScanFile)
                                  : QString::fromLatin1(target->failure);
     if (target->failureIsError)
@@ -233,15 +275,14 @@ bool ScriptInterpreter::UploadCustomCcSets()
 
 bool ScriptInterpreter::UploadStandardCcSets() { return engine_.UploadStandardCcSets(UpdateFile(QStringLiteral("ccset0.dat"))); }
 
-bool ScriptInterpreter::PresetTarget()
+bool ScriptInterpreter::PresetTarget(const t_target& target)
 {
     const QString file = UpdateFile(QStringLiteral("preset.dat"));
     if (!QFileInfo(file).isFile()) {
         services_.AddMessage(QStringLiteral("Preset upload skipped."));
         return true;
     }
-    const t_answer answer = services_.Prompter().AskYesNo(QStringLiteral(
-        "A new Preset file is available. Do you want to load it?WARNING: This will overwrite all old Preset settings!"));
+    const t_answer answer = services_.Prompter().Ask(script_question::kLoadPresets);
     if (answer == t_answer::unanswered) {
         services_.AddErrorMessage(QStringLiteral("ERROR: No answer whether to load the new Preset file."));
         return false;
@@ -249,10 +290,12 @@ bool ScriptInterpreter::PresetTarget()
     if (answer == t_answer::no)
         return true;
     services_.AddWaitMinutes(5);
+    const qsizetype writtenBefore = services_.UploadRecord.FilesWritten.size();
     if (engine_.UploadPresets(file)) {
         services_.UploadRecord.PresetsUploaded = true;
         services_.AddMessage(QStringLiteral("Preset file upload OK."));
     } else {
+        NoteNotUpdated(target, writtenBefore);
         services_.AddErrorMessage(QStringLiteral("WARNING: Preset file not found or I/O error."));
     }
     return true;
@@ -260,8 +303,18 @@ bool ScriptInterpreter::PresetTarget()
 
 bool ScriptInterpreter::DspTarget(const t_command& cmd)
 {
+    const t_target& target = *FindTarget(QStringLiteral("DSP"));
+    const auto start = [this, &target] {
+        // The DSP counts as updated only when its tool ran and ended with exit code 0.
+        if (activation_.StartDreamDfu())
+            return true;
+        NoteNotUpdated(target, 0,
+                       QStringLiteral("the DSP update tool %1 did not run to its end with exit code 0")
+                           .arg(activation_.DreamApp().isEmpty() ? QStringLiteral("DreamDFU.exe") : activation_.DreamApp()));
+        return false;
+    };
     if (cmd.position == 0) {
-        activation_.StartDreamDfu();
+        start();
         return true;
     }
     if (cmd.kind == t_condition::equal)
@@ -273,8 +326,8 @@ bool ScriptInterpreter::DspTarget(const t_command& cmd)
     }
     services_.AddMessageOnly(QStringLiteral("DSP Update - please open appropriate DreamDFU file."));
     services_.AddMessage(QStringLiteral("DSP update to ") + cmd.rawValue);
-    activation_.StartDreamDfu();
-    services_.UploadRecord.DspUpdated = true;
+    if (start())
+        services_.UploadRecord.DspUpdated = true;
     return true;
 }
 
@@ -285,9 +338,7 @@ bool ScriptInterpreter::ActivationSequence()
     bool answered = true;
     const int structure = link_.BoardInfo.PresetStructure;
     if (structure > link_.SavedBoardInfo.PresetStructure || structure == 0) {
-        const t_answer answer = services_.Prompter().AskYesNo(QStringLiteral(
-            "Preset structure has changed. Do you want to initialize Preset memory? WARNING: This will overwrite all old "
-            "Preset settings!"));
+        const t_answer answer = services_.Prompter().Ask(script_question::kInitPresets);
         if (answer == t_answer::yes) {
             services_.AddMessage(QStringLiteral("Preset structure has changed, will be initialized."));
             link_.SendCommand(QStringLiteral("DFI=1"), 15000);
@@ -315,23 +366,7 @@ bool ScriptInterpreter::Reload()
 
 bool ScriptInterpreter::RunScriptCommand(const QString& text)
 {
-    t_command cmd;
-    QString upper = text.toUpper();
-    const t_found_condition found = FindCondition(upper);
-    cmd.kind = found.kind;
-    cmd.position = found.position;
-    if (cmd.position > 0) {
-        cmd.rawValue = upper.mid(cmd.position);
-        cmd.valueText = cmd.rawValue.trimmed();
-        cmd.v = ReplyFloat(cmd.valueText);
-        cmd.vMinor = MinorOf(cmd.v);
-    }
-    upper.remove(QLatin1Char(' '));
-    upper.remove(QLatin1Char('\t'));
-    if (cmd.kind != t_condition::none)
-        upper.truncate(upper.indexOf(QLatin1String("IF")));
-    cmd.word = upper;
-
+    const t_command cmd = ParseCommand(text);
     const auto has = [&cmd](const char* part) { return cmd.word.contains(QLatin1String(part)); };
     if (cmd.word == QLatin1String("CONNECT")) {
         if (!link_.IsConnected())
@@ -372,6 +407,12 @@ bool ScriptInterpreter::RunScript(const QString& path)
     const std::optional<QStringList> lines = QFileInfo(path).isFile() ? ReadTextLines(path) : std::nullopt;
     bool ok = true;
     bool found = lines.has_value();
+    qint64 plannedBytes = 0;
+    if (found && preflight_ && !Preflight({path}, &plannedBytes))
+        return false;
+    // The whole script's time left shows beside each file's.
+    UpdatePlanScope plan(services_, plannedBytes);
+    const qsizetype failedBefore = services_.UploadRecord.NotUpdated.size();
     QString failedAt;
     bool cancelled = false;
     if (found) {
@@ -381,7 +422,7 @@ bool ScriptInterpreter::RunScript(const QString& path)
         for (qsizetype i = 0; i < lines->size(); ++i) {
             const QString& line = lines->at(i);
             services_.Progress().SetPosition(i + 1);
-            if (services_.CancelRequested()) {
+            if (CancelAtBoundary(services_)) {
                 cancelled = true;
                 ok = false;
                 break;
@@ -422,7 +463,11 @@ bool ScriptInterpreter::RunScript(const QString& path)
         if (link_.Kind() == LinkKind::MidiSysEx)
             services_.AddErrorMessage(QStringLiteral("Try closing MIDI and reconnect."));
     }
-    return ok && found;
+    // Steps after which the script went on still leave the module without their files.
+    const bool stepsFailed = services_.UploadRecord.NotUpdated.size() > failedBefore;
+    if (ok && stepsFailed)
+        services_.AddErrorMessage(QStringLiteral("ERROR: Not every update step of script \"%1\" succeeded.").arg(name));
+    return ok && found && !stepsFailed;
 }
 
 }  // namespace kj65

@@ -24,6 +24,10 @@ struct t_transfer_progress {
     double bytesPerSecond = 0;  // 0 until a block has gone out
     QString fileName;           // of the file being sent
     int startBlock = 0;         // its first flash block
+    // The whole update this transfer belongs to, when it was planned: bytes still to send, this
+    // transfer's rest included, and the time they take; -1 without a plan.
+    qint64 updateBytesLeft = -1;
+    double updateSecondsLeft = -1;
 };
 
 // The update window's transfer progress bar, and kj65's progress line.
@@ -36,6 +40,9 @@ public:
     virtual void SetPosition(qint64 /*position*/) {}
     // After every block of a transfer.
     virtual void Report(const t_transfer_progress& /*progress*/) {}
+    // Once a second while the module restarts (what: "Reset/Boot..."), and with 0 seconds at
+    // the end of the wait.
+    virtual void CountDown(const QString& /*what*/, int /*secondsLeft*/) {}
 };
 
 // The update window's read-only board fields and its status bar.
@@ -49,6 +56,12 @@ public:
 
 enum class t_answer { yes, no, unanswered };
 
+// A question of a script step: a short key that names it on kj65's command line, and its text.
+struct t_question {
+    const char* key;
+    const char* text;
+};
+
 // What the user decides during an update. Without anyone to ask (no window, kj65 without --yes
 // or --no) a question stays unanswered and the step that asked it fails.
 class UpdatePrompter {
@@ -56,6 +69,8 @@ public:
     virtual ~UpdatePrompter() = default;
     // A warning box with Yes and No buttons.
     virtual t_answer AskYesNo(const QString& /*text*/) { return t_answer::unanswered; }
+    // A question that has a key; a window asks its text like any other.
+    virtual t_answer Ask(const t_question& question) { return AskYesNo(QString::fromLatin1(question.text)); }
     // The modal error box after a failed sync; returns when the user confirmed it.
     virtual void ShowSyncFailureBox(const QString& /*text*/) {}
     // The open-file dialog in the folder of current; the chosen file, or empty when cancelled.

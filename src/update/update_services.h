@@ -9,8 +9,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace kj65 {
 
@@ -43,6 +45,28 @@ public:
     // request is forgotten when the next operation starts from idle.
     void RequestCancel() { cancel_.store(true); }
     bool CancelRequested() const { return cancel_.load(); }
+    // The window's Cancel: the running transfer or script stops at its next block or line and
+    // asks whether to cancel (CancelAtBoundary); it goes on only on No. Any thread.
+    void RequestCancelQuestion() { askCancel_.store(true); }
+    bool CancelQuestionPending() const { return askCancel_.load(); }
+    // At a block or line boundary: asks the pending question, saying what the module holds when
+    // the update stops here, and tells whether to stop. The first stop keeps those lines for the
+    // closing message (StoppedHolding).
+    bool StopHere(const std::function<QStringList()>& holdings);
+    // What the module held where a cancel stopped the work; empty when nothing was stopped.
+    const QStringList& StoppedHolding() const { return stoppedHolding_; }
+
+    // The whole update's plan: the bytes all its transfers send. Transfers report what they
+    // sent, so progress can say how much of the whole update is left. 0 when no plan runs.
+    qint64 PlannedBytes() const { return plannedBytes_; }
+    // Bytes of the plan not yet sent while the running transfer has sent sent of its total; -1
+    // without a plan.
+    qint64 PlannedBytesLeft(qint64 sent, qint64 total) const;
+    void TransferSent(qint64 bytes) { doneBytes_ += bytes; }
+
+    // Waits ms with the event loop running, counting the seconds down on the status line and the
+    // progress line.
+    void CountDown(int ms, const QString& what);
 
     // The window parts; null restores the do-nothing default. Not owned.
     void SetMessageField(MessageField* field) { field_ = field ? field : &noField_; }
@@ -59,14 +83,20 @@ signals:
 
 private:
     friend class BusyScope;
+    friend class UpdatePlanScope;
     void Enter();
     void Leave();
+    void StartFromIdle();
     void BusyMayHaveChanged(bool before);
 
     LinkLog& log_;
     bool held_ = false;
     int depth_ = 0;
     std::atomic<bool> cancel_{false};
+    std::atomic<bool> askCancel_{false};
+    QStringList stoppedHolding_;
+    qint64 plannedBytes_ = 0;
+    qint64 doneBytes_ = 0;
     MessageField noField_;
     TransferProgress noProgress_;
     BoardView noBoard_;
@@ -75,6 +105,21 @@ private:
     TransferProgress* progress_ = &noProgress_;
     BoardView* board_ = &noBoard_;
     UpdatePrompter* prompter_ = &noPrompter_;
+};
+
+// Plans the whole update's bytes for one operation, unless a plan around it runs already (a group
+// of files inside a full update).
+class UpdatePlanScope {
+public:
+    UpdatePlanScope(UpdateServices& services, qint64 plannedBytes);
+    ~UpdatePlanScope();
+    UpdatePlanScope(const UpdatePlanScope&) = delete;
+    UpdatePlanScope& operator=(const UpdatePlanScope&) = delete;
+
+private:
+    friend class UpdateServices;
+    UpdateServices& services_;
+    bool owns_ = false;
 };
 
 // Holds the busy flag for one operation; nested scopes keep it until the outermost one ends.

@@ -2,15 +2,17 @@
 
 #include "link/event_wait.h"
 #include "link/link.h"
-#include "update/block_map.h"
+#include "update/module_holdings.h"
 #include "update/update_services.h"
+#include "update/update_time.h"
+#include "update/update_transcript.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cmath>
+#include <optional>
 
 namespace kj65 {
 
@@ -53,12 +55,6 @@ private:
     UpdateServices& services_;
 };
 
-QString Duration(double seconds)
-{
-    const qint64 s = qint64(std::ceil(seconds));
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 void WriteLines(UpdateServices& services, std::initializer_list<const char*> lines, bool log)
 {
     for (const char* line : lines) {
@@ -73,45 +69,18 @@ void WriteLines(UpdateServices& services, std::initializer_list<const char*> lin
 
 QString TransferStatusText(const t_transfer_progress& p)
 {
-    QString text = QStringLiteral("%1: %2/%3 bytes").arg(p.fileName).arg(p.bytesSent).arg(p.bytesTotal);
-    if (p.bytesPerSecond <= 0)
-        return text;
-    const double left = double(p.bytesTotal - p.bytesSent) / p.bytesPerSecond;
-    return text + QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(Duration(left));
-}
-
-QString CancelConsequence(int startBlock)
-{
-    if (startBlock < 0)
-        return QStringLiteral("The update script stops before its next step. Files sent so far stay in the module's "
-                              "flash; nothing more is activated.");
-    struct Row {
-        int block;
-        const char* text;
-    };
-    const Row rows[] = {
-        {StartBlock(t_update_file::fpga),
-         "The sound engine's image in flash is then incomplete: the sound engine needs the FPGA upload again "
-         "before it plays."},
-        {StartBlock(t_update_file::fpga, 0, true),
-         "Only the shadow area holds part of the new image; the module keeps its current sound engine."},
-        {StartBlock(t_update_file::scan_driver, 0, true),
-         "Only the shadow area holds part of the new scan driver; the module keeps its current one."},
-        {StartBlock(t_update_file::scan_driver),
-         "The scan driver in flash is then incomplete: the keybed may not play until it is uploaded again."},
-        {StartBlock(t_update_file::firmware),
-         "The new firmware is then incomplete and is not activated; the module keeps running its current "
-         "firmware."},
-        {StartBlock(t_update_file::eeprom),
-         "The new EEPROM defaults are then incomplete and are not activated; the module keeps its current ones."},
-    };
-    QString text = QStringLiteral("The file is then only partly in flash; upload it again to complete it.");
-    for (const Row& row : rows) {
-        if (row.block == startBlock) {
-            text = QString::fromLatin1(row.text);
-            break;
-        }
+    // Short enough for the status bar of the narrow window: kilobytes, one decimal below 10.
+    const int decimals = p.bytesTotal < 10000 ? 1 : 0;
+    QString text = QStringLiteral("%1 %2/%3 kB")
+                       .arg(p.fileName)
+                       .arg(double(p.bytesSent) / 1000.0, 0, 'f', decimals)
+                       .arg(double(p.bytesTotal) / 1000.0, 0, 'f', decimals);
+    if (p.bytesPerSecond > 0) {
+        const double left = double(p.bytesTotal - p.bytesSent) / p.bytesPerSecond;
+        text += QStringLiteral(", %1 kB/s, %2 left").arg(p.bytesPerSecond / 1000.0, 0, 'f', 1).arg(DurationText(left));
     }
+    if (p.updateSecondsLeft >= 0)
+        text += QStringLiteral(" | update: %1 left").arg(DurationText(p.updateSecondsLeft));
     return text;
 }
 
@@ -253,11 +222,13 @@ bool UpdateWindowFlows::SingleFileUpload(int tag, bool useShadow)
         if (row.tag == tag)
             item = &row;
     bool ok = false;
+    std::optional<UpdateTranscript> transcript;
     if (item) {
         QString path;
         if (item->op != t_single_op::dsp)
             path = OpenFile(*item);
         if (!path.isEmpty() || item->op == t_single_op::dsp) {
+            transcript.emplace(services_, folders_.transcripts, link_.BoardInfo);
             BusyScope busy(services_);
             switch (item->op) {
             case t_single_op::firmware:
@@ -317,10 +288,12 @@ bool UpdateWindowFlows::SingleFileUpload(int tag, bool useShadow)
                                        "##########################", ""}, false);
         }
     }
-    if (ok)
+    if (ok) {
         services_.AddMessage(QStringLiteral("File upload to KJ6.5 OK."));
-    else
+    } else {
+        SayWhatTheModuleHolds();
         services_.AddErrorMessage(QStringLiteral("WARNING: Update failed or cancelled!"));
+    }
     return ok;
 }
 
@@ -351,18 +324,19 @@ void UpdateWindowFlows::SdUpdate(int tag)
 
 // ---- Scripts, full update and finalize ----------------------------------------------------------
 
-bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow)
+bool UpdateWindowFlows::RunScript(const QString& path, bool useShadow, bool preflight)
 {
     ScriptInterpreter script(link_, services_, engine_, activation_, folders_.updates);
     script.SetUseShadow(useShadow);
+    script.SetPreflight(preflight);
     return script.RunScript(path);
 }
 
-bool UpdateWindowFlows::ConfigScript(t_device_type type, bool useShadow)
+bool UpdateWindowFlows::ConfigScript(t_device_type type, bool useShadow, bool preflight)
 {
     const QString script = ConfigScriptFor(type);
     if (!script.isEmpty())
-        return RunScript(QDir(folders_.scripts).filePath(script), useShadow);
+        return RunScript(QDir(folders_.scripts).filePath(script), useShadow, preflight);
     WriteLines(services_, {"", "######## CUSTOM SETUP ########", "A custom built organ was detected.",
                            "KJ6.5 Updater cannot check for custom", "settings. System Inits did not change.",
                            "Please use KJ6.5 Editor to review your", "organ setup or run custom config file.",
@@ -376,37 +350,15 @@ bool UpdateWindowFlows::ConfigScript(t_device_type type, bool useShadow)
     return path.isEmpty() || RunScript(path, useShadow);
 }
 
-void UpdateWindowFlows::WriteSummary()
+void UpdateWindowFlows::WriteSummary(bool failed)
 {
-    const t_UploadRecord& r = services_.UploadRecord;
-    const std::pair<bool, const char*> rows[] = {
-        {r.FirmwareUploaded, "Firmware"},
-        {r.EepromUploaded, "EEPROM (Defaults)"},
-        {r.FpgaUploaded, "FPGA (Sound Engine)"},
-        {r.ScanDriverUploaded, "Scan Driver"},
-        {r.WavesetsUploaded, "Wavesets"},
-        {r.TaperingsUploaded, "Taperings"},
-        {r.FirUploaded, "FIR coefficients"},
-        {r.PresetsUploaded, "Presets"},
-        {r.DspUpdated, "DSP (GM Synth, Efx)"},
-        {r.StandardCcUploaded, "Basic CC Sets"},
-        {r.CustomCcUploaded, "Custom CC Sets"},
-    };
-    services_.AddMessage(QStringLiteral("####### UPDATE SUMMARY #######"));
-    bool any = false;
-    for (const auto& [set, text] : rows) {
-        if (set) {
-            services_.AddMessage(QString::fromLatin1(text));
-            any = true;
-        }
-    }
-    if (!any)
-        services_.AddMessage(QStringLiteral("No updates done, device is up to date."));
-    services_.AddMessage(QStringLiteral("##########################"));
+    for (const QString& line : UpdateSummaryLines(services_.UploadRecord, failed))
+        services_.AddMessage(line);
 }
 
 bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
 {
+    UpdateTranscript transcript(services_, folders_.transcripts, link_.BoardInfo);
     services_.ClearUploadRecord();
     // Without a board read the saved board information would hold zeros, and the scripts would
     // take them for the module's (the custom CC sets would be overwritten).
@@ -435,20 +387,39 @@ bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
         t_answer::yes)
         return false;
     link_.SavedBoardInfo = link_.BoardInfo;
-    bool ok = RunScript(QDir(folders_.scripts).filePath(QStringLiteral("update_script.ini")), useShadow) &&
-              ConfigScript(type, useShadow);
+    // Every file of both scripts is checked before the first one is sent; a custom organ's
+    // script is checked when the user has chosen it.
+    const QString updateScript = QDir(folders_.scripts).filePath(QStringLiteral("update_script.ini"));
+    QStringList scripts{updateScript};
+    if (!ConfigScriptFor(type).isEmpty())
+        scripts << QDir(folders_.scripts).filePath(ConfigScriptFor(type));
+    ScriptInterpreter preflight(link_, services_, engine_, activation_, folders_.updates);
+    preflight.SetUseShadow(useShadow);
+    qint64 plannedBytes = 0;
+    if (!preflight.Preflight(scripts, &plannedBytes)) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: Update failed!"));
+        services_.ClearUploadRecord();
+        return false;
+    }
+    UpdatePlanScope plan(services_, plannedBytes);
+    // A step that failed where the script went on leaves the configuration still to do.
+    bool ok = RunScript(updateScript, useShadow, false);
+    if (!services_.CancelRequested())
+        ok = ConfigScript(type, useShadow, false) && ok;
     const bool cancelled = services_.CancelRequested();
     link_.LogLine(QString());
     PumpDelay(100);
     ok = activation_.RefreshBoardInfo() && ok;
     if (!ok) {
-        // No summary: it would claim that the module is up to date.
+        // The summary says what was written and what was not; "Update done!" never follows.
+        WriteSummary(true);
         services_.AddErrorMessage(cancelled ? QStringLiteral("ERROR: Update cancelled!")
                                             : QStringLiteral("ERROR: Update failed!"));
+        SayWhatTheModuleHolds();
         services_.ClearUploadRecord();
         return false;
     }
-    WriteSummary();
+    WriteSummary(false);
     run.End();
     services_.AddMessageOnly(QString());
     services_.AddMessage(QStringLiteral("Update done!"));
@@ -459,6 +430,7 @@ bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
 void UpdateWindowFlows::Finalize(t_device_type type, bool useShadow)
 {
     services_.AddMessageOnly(QString());
+    UpdateTranscript transcript(services_, folders_.transcripts, link_.BoardInfo);
     if (services_.UploadRecord.ActivationPending) {
         if (!prompter_->AskOkCancel(
                 QStringLiteral("Firmware/EEPROM not activated. Click OK to ReBoot KJ6.5 and activate firmware.")))
@@ -478,8 +450,11 @@ void UpdateWindowFlows::ExecuteIni(bool useShadow)
     t_file_dialog dialog{folders_.scripts, OpenFilters(), 3, QStringLiteral("Open INI Script:"), QStringLiteral("*.ini"),
                          QStringLiteral("*.ini")};
     const QString path = prompter_->ChooseOpenFile(dialog);
-    if (!path.isEmpty())
-        RunScript(path, useShadow);
+    if (path.isEmpty())
+        return;
+    UpdateTranscript transcript(services_, folders_.transcripts, link_.BoardInfo);
+    if (!RunScript(path, useShadow))
+        SayWhatTheModuleHolds();
 }
 
 // ---- Advanced ------------------------------------------------------------------------------------
@@ -561,17 +536,22 @@ void UpdateWindowFlows::CancelDfu()
     link_.SendCommand(QStringLiteral("UPD9=0"), 500);
 }
 
-bool UpdateWindowFlows::AskCancel(int runningStartBlock)
+bool UpdateWindowFlows::RequestCancel()
 {
-    if (!services_.IsBusy())
+    if (!services_.IsBusy() || services_.CancelRequested())
         return false;
-    const QString text = QStringLiteral("Stop the running update before its next block?\n\n") +
-                         CancelConsequence(runningStartBlock);
-    if (!prompter_->AskOkCancel(text) || !services_.IsBusy())
-        return false;
-    services_.RequestCancel();
-    services_.AddErrorMessage(QStringLiteral("Cancel requested, stopping before the next block..."));
+    services_.RequestCancelQuestion();
+    services_.AddMessage(QStringLiteral("Cancel: the update pauses after the block being sent and asks."));
     return true;
+}
+
+void UpdateWindowFlows::SayWhatTheModuleHolds()
+{
+    if (services_.StoppedHolding().isEmpty())
+        return;
+    services_.AddErrorMessage(QStringLiteral("Update cancelled. What the module holds now:"));
+    for (const QString& line : services_.StoppedHolding())
+        services_.AddMessage(QStringLiteral("- ") + line);
 }
 
 }  // namespace kj65

@@ -30,21 +30,21 @@ public:
     virtual QString ChooseSaveFile(const t_file_dialog& /*dialog*/) { return {}; }
 };
 
-// The folders the window takes its files from.
+// The folders the window takes its files from, and the one its update transcripts go to (none
+// kept when empty).
 struct t_update_folders {
     QString updates;
     QString scripts;
     QString user;
+    QString transcripts;
 };
 
 // A ScanCore file holds at most this many 32-bit words.
 inline constexpr int kScanCoreMaxWords = 4096;
 
-// The status bar's line for a running transfer: file, bytes sent, rate and time remaining.
+// The status bar's line for a running transfer: file, kilobytes sent, rate and time remaining,
+// then the time the whole update has left when it was planned ("| update: 4:10 left").
 QString TransferStatusText(const t_transfer_progress& progress);
-// What the module is left with when the transfer that began at startBlock stops now; startBlock
-// -1 when no transfer runs (a script between its steps).
-QString CancelConsequence(int startBlock);
 
 class UpdateWindowFlows {
 public:
@@ -81,15 +81,19 @@ public:
     // Over the serial cable only; false when nothing was sent.
     bool SendScanCore();
     void CancelDfu();
-    // Asks whether to stop the running work, saying what the module is left with; on yes the
-    // transfer or script stops before its next block or line. False when nothing was stopped.
-    bool AskCancel(int runningStartBlock);
+    // The Cancel button: the running transfer or script stops at its next block or line and asks
+    // there whether to cancel, saying what the module then holds; it goes on only on No. False
+    // when nothing runs.
+    bool RequestCancel();
 
 private:
-    bool ConfigScript(t_device_type type, bool useShadow);
-    bool RunScript(const QString& path, bool useShadow);
+    // preflight false: the caller checked the script's files already.
+    bool ConfigScript(t_device_type type, bool useShadow, bool preflight = true);
+    bool RunScript(const QString& path, bool useShadow, bool preflight = true);
     void ReloadStep();
-    void WriteSummary();
+    void WriteSummary(bool failed);
+    // After work a cancel stopped: what the module holds now.
+    void SayWhatTheModuleHolds();
     QString OpenFile(const t_single_file_item& item);
 
     Link& link_;

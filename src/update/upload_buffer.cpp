@@ -46,9 +46,4 @@ t_load_status UploadBuffer::Load(QIODevice& file)
     return t_load_status::ok;
 }
 
-qint64 UploadBuffer::TransferLength() const
-{
-    return (fileSize_ + kBlock - 1) / kBlock * kBlock;
-}
-
 }  // namespace kj65

@@ -26,6 +26,8 @@ public:
 
     // Whether a file of size bytes and its padding fit.
     static bool Fits(qint64 size) { return size >= 0 && size + kBlock <= kSize; }
+    // A file of size bytes rounded up to whole blocks: what a transfer of it sends.
+    static qint64 PaddedSize(qint64 size) { return size > 0 ? (size + kBlock - 1) / kBlock * kBlock : 0; }
     // 16-bit sum of bytes, modulo 65536.
     static quint16 Sum16(const char* bytes, qint64 count);
 
@@ -36,7 +38,7 @@ public:
     // Bytes of the last file loaded.
     qint64 FileSize() const { return fileSize_; }
     // The file rounded up to whole blocks: what a transfer sends.
-    qint64 TransferLength() const;
+    qint64 TransferLength() const { return PaddedSize(fileSize_); }
     // Sum of the TransferLength bytes, padding included.
     quint16 Checksum() const { return Sum16(bytes_.constData(), TransferLength()); }
     // count bytes from offset (inside the buffer).

@@ -4,7 +4,9 @@
 #include "link/link.h"
 #include "link/reply_parse.h"
 #include "sim/sample_marker.h"
+#include "update/module_holdings.h"
 #include "update/update_services.h"
+#include "update/update_time.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,37 +76,72 @@ qint64 UploadEngine::LoadUploadBuffer(const QString& path)
 
 // ---- Sample files -----------------------------------------------------------------------------
 
-bool UploadEngine::IsVirtualModule()
+UploadEngine::t_module_identity UploadEngine::Identify()
 {
     if (identity_ != t_module_identity::unknown)
-        return identity_ == t_module_identity::virtual_module;
+        return identity_;
     const LinkResult r = link_.Command(QString::fromLatin1(sample_marker::kIdentifyLine), kIdentifyMs);
     if (r.outcome == Outcome::ok || r.outcome == Outcome::module_error) {
         // Any answer settles it for this connection; a real module answers "ERR" or something else.
         identity_ = r.Ok() && IsVirtualModuleReply(r.reply.toLatin1()) ? t_module_identity::virtual_module
                                                                         : t_module_identity::other;
+        return identity_;
     }
-    return identity_ == t_module_identity::virtual_module;
+    // No answer says nothing about the module; the question is asked again with the next file.
+    return t_module_identity::unknown;
+}
+
+QString UploadEngine::SampleProblem(const QString& path, const QByteArray& fileEnd)
+{
+    if (!IsSampleUpdateFile(fileEnd))
+        return {};
+    switch (Identify()) {
+    case t_module_identity::virtual_module:
+        return {};
+    case t_module_identity::other:
+        return QStringLiteral("ERROR: %1 is a sample file for the virtual module only, nothing sent.").arg(NameOf(path));
+    case t_module_identity::unknown:
+        break;
+    }
+    return QStringLiteral("ERROR: No reply from the module (asked whether it is the virtual module before sending "
+                          "the sample file %1), nothing sent.")
+        .arg(NameOf(path));
 }
 
 bool UploadEngine::SampleAllowed(const QString& path, const QByteArray& fileEnd)
 {
-    if (!IsSampleUpdateFile(fileEnd) || IsVirtualModule())
+    const QString problem = SampleProblem(path, fileEnd);
+    if (problem.isEmpty())
         return true;
-    services_.AddErrorMessage(
-        QStringLiteral("ERROR: %1 is a sample file for the virtual module only, nothing sent.").arg(NameOf(path)));
+    services_.AddErrorMessage(problem);
     return false;
 }
 
-bool UploadEngine::Checked(t_update_file kind, const QString& path)
+QByteArray UploadEngine::FileEnd(const QString& path)
 {
-    if (!SizeChecked(kind, path))
-        return false;
     QFile file(path);
     QByteArray end;
     if (file.open(QIODevice::ReadOnly) && file.seek(qMax<qint64>(0, file.size() - sample_marker::kTrailerSize)))
         end = file.read(sample_marker::kTrailerSize);
-    return SampleAllowed(path, end);
+    return end;
+}
+
+bool UploadEngine::Checked(t_update_file kind, const QString& path)
+{
+    return SizeChecked(kind, path) && SampleAllowed(path, FileEnd(path));
+}
+
+QString UploadEngine::CheckFile(t_update_file kind, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QStringLiteral("ERROR: %1 not found (looked for %2).").arg(info.fileName(), path);
+    if (!SizeFits(kind, info.size()))
+        return QStringLiteral("ERROR: %1 holds %2 bytes; a %3 file must hold %4.")
+            .arg(info.fileName())
+            .arg(info.size())
+            .arg(QLatin1String(BlockMapRow(kind).label), SizeRuleText(kind));
+    return SampleProblem(path, FileEnd(path));
 }
 
 // ---- Transfers --------------------------------------------------------------------------------
@@ -143,6 +180,9 @@ void UploadEngine::ReportBlock(qint64 sent, qint64 total)
     p.bytesPerSecond = ms > 0 ? double(p.bytesSent) * 1000.0 / double(ms) : 0;
     p.fileName = fileName_;
     p.startBlock = report_.startBlock;
+    p.updateBytesLeft = services_.PlannedBytesLeft(p.bytesSent, total);
+    if (p.updateBytesLeft >= 0)
+        p.updateSecondsLeft = UpdateSecondsLeft(p.updateBytesLeft, link_.Kind(), p.bytesPerSecond);
     services_.Progress().Report(p);
 }
 
@@ -158,6 +198,7 @@ qint32 UploadEngine::Finish(qint32 checksum, bool storeFailed)
     }
     services_.AddMessage(QStringLiteral("Last block sent, upload finished."));
     services_.Progress().SetPosition(0);
+    services_.TransferSent(qMin(qint64(report_.blocksSent) * kBlock, buffer_.TransferLength()));
     report_.checksum = checksum;
     return checksum;
 }
@@ -256,7 +297,7 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
             ++block;
             chunk = 0;
             ReportBlock(offset, last + 1);
-            if (offset <= last && services_.CancelRequested()) {
+            if (offset <= last && CancelAtBoundary(services_, &report_)) {
                 report_.cancelled = true;
                 break;
             }
@@ -355,7 +396,7 @@ qint32 UploadEngine::UploadFtdi(const QString& path, int startBlock)
         if (ok)
             ReportBlock(offset, buffer_.TransferLength());
         QCoreApplication::processEvents();
-        if (ok && offset < n && services_.CancelRequested()) {
+        if (ok && offset < n && CancelAtBoundary(services_, &report_)) {
             report_.cancelled = true;
             break;
         }
@@ -393,6 +434,16 @@ bool UploadEngine::UploadBlocks(const QString& path, int startBlock, int blockLe
     return result >= 0;
 }
 
+void UploadEngine::Wrote(const QString& path) { services_.UploadRecord.FilesWritten << NameOf(path); }
+
+bool UploadEngine::UploadFileBlocks(t_update_file kind, const QString& path, int index)
+{
+    if (!UploadBlocks(path, StartBlock(kind, index), BlockMapRow(kind).midiBlockLength))
+        return false;
+    Wrote(path);
+    return true;
+}
+
 bool UploadEngine::SizeChecked(t_update_file kind, const QString& path)
 {
     const QFileInfo info(path);
@@ -418,6 +469,7 @@ bool UploadEngine::UploadFirmware(const QString& path)
         rec.ActivationPending = true;
         rec.ReloadPending = true;
         rec.FirmwareChecksum = result;
+        Wrote(path);
     } else {
         TransferFailed();
     }
@@ -439,6 +491,7 @@ bool UploadEngine::UploadEeprom(const QString& path)
     if (result >= 0) {
         rec.EepromUploaded = true;
         rec.ActivationPending = true;
+        Wrote(path);
     } else {
         TransferFailed();
     }
@@ -466,6 +519,7 @@ bool UploadEngine::UploadFpga(const QString& path, bool useShadow)
     if (shadow && !ShadowVerify(8520, 10000, 30000, true))
         return false;
     rec.FpgaUploaded = true;
+    Wrote(path);
     return true;
 }
 
@@ -478,7 +532,10 @@ bool UploadEngine::UploadScanDriver(const QString& path, bool useShadow)
     services_.AddMessage(QStringLiteral("Sending ScanDriver file \"%1\"...").arg(NameOf(path)));
     if (!UploadBlocks(path, StartBlock(t_update_file::scan_driver, 0, shadow), BlockMapRow(t_update_file::scan_driver).midiBlockLength))
         return false;
-    return !shadow || ShadowVerify(8521, 1500, 3500, false);
+    if (shadow && !ShadowVerify(8521, 1500, 3500, false))
+        return false;
+    Wrote(path);
+    return true;
 }
 
 bool UploadEngine::ShadowVerify(ParamNumber param, int queryMs, int copyMs, bool fpga)
@@ -513,7 +570,7 @@ bool UploadEngine::UploadWaveset(const QString& path, int k)
     if (k < 0 || k > BlockMapRow(t_update_file::waveset).maxIndex || !Checked(t_update_file::waveset, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending Wave file \"%1\"...").arg(NameOf(path)));
-    return UploadBlocks(path, StartBlock(t_update_file::waveset, k), BlockMapRow(t_update_file::waveset).midiBlockLength);
+    return UploadFileBlocks(t_update_file::waveset, path, k);
 }
 
 bool UploadEngine::UploadTaper(const QString& path, int index)
@@ -521,7 +578,7 @@ bool UploadEngine::UploadTaper(const QString& path, int index)
     if (index < 0 || index > BlockMapRow(t_update_file::taper).maxIndex || !Checked(t_update_file::taper, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending Taper file \"%1\"...").arg(NameOf(path)));
-    return UploadBlocks(path, StartBlock(t_update_file::taper, index), BlockMapRow(t_update_file::taper).midiBlockLength);
+    return UploadFileBlocks(t_update_file::taper, path, index);
 }
 
 bool UploadEngine::UploadFirCoefficients(const QString& path)
@@ -529,7 +586,7 @@ bool UploadEngine::UploadFirCoefficients(const QString& path)
     if (!Checked(t_update_file::fir, path))
         return false;
     services_.AddMessageOnly(QStringLiteral("Sending FIR COE file \"%1\"...").arg(NameOf(path)));
-    return UploadBlocks(path, StartBlock(t_update_file::fir), BlockMapRow(t_update_file::fir).midiBlockLength);
+    return UploadFileBlocks(t_update_file::fir, path, 0);
 }
 
 bool UploadEngine::UploadPresets(const QString& path)
@@ -538,7 +595,7 @@ bool UploadEngine::UploadPresets(const QString& path)
         return false;
     services_.AddMessage(QStringLiteral("Sending Preset file \"%1\"...").arg(NameOf(path)));
     services_.AddMessage(QStringLiteral("File contains %1 presets").arg(QFileInfo(path).size() / kBlock - 1));
-    return UploadBlocks(path, StartBlock(t_update_file::presets), BlockMapRow(t_update_file::presets).midiBlockLength);
+    return UploadFileBlocks(t_update_file::presets, path, 0);
 }
 
 bool UploadEngine::UploadCcSet(const QString& path, int k)
@@ -546,7 +603,7 @@ bool UploadEngine::UploadCcSet(const QString& path, int k)
     if (k < 0 || k > BlockMapRow(t_update_file::cc_set).maxIndex || !Checked(t_update_file::cc_set, path))
         return false;
     services_.AddMessage(QStringLiteral("Sending CC set file \"%1\"...").arg(NameOf(path)));
-    return UploadBlocks(path, StartBlock(t_update_file::cc_set, k), BlockMapRow(t_update_file::cc_set).midiBlockLength);
+    return UploadFileBlocks(t_update_file::cc_set, path, k);
 }
 
 // ---- Groups -----------------------------------------------------------------------------------
@@ -555,6 +612,10 @@ bool UploadEngine::UploadGroup(const QString& path, const QString& pattern, int 
                                bool (UploadEngine::*one)(const QString&, int), int indexOffset)
 {
     const QDir folder = QFileInfo(path).absoluteDir();
+    qint64 planned = 0;
+    for (int k = first; k <= last; ++k)
+        planned += UploadBuffer::PaddedSize(QFileInfo(folder.filePath(pattern.arg(k))).size());
+    UpdatePlanScope plan(services_, planned);
     for (int k = first; k <= last; ++k)
         if (!(this->*one)(folder.filePath(pattern.arg(k)), k + indexOffset))
             return false;

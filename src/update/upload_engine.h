@@ -81,6 +81,11 @@ public:
     bool UploadAllTaperings(const QString& path);
     bool UploadStandardCcSets(const QString& path);
 
+    // Whether the file at path can be sent as kind, without sending anything: present, within the
+    // size rule and region of kind, and not a sample file unless the module is the virtual one.
+    // Empty when it can; else the error line, naming the file.
+    QString CheckFile(t_update_file kind, const QString& path);
+
     const t_transfer_report& LastTransfer() const { return report_; }
     const UploadBuffer& Buffer() const { return buffer_; }
 
@@ -91,8 +96,13 @@ private:
     // False (with the message, nothing sent) when the file is a sample file and the module is
     // not the virtual one. fileEnd is the end of the file, at least its last 32 bytes.
     bool SampleAllowed(const QString& path, const QByteArray& fileEnd);
-    // Asks the module once per connection whether it is the virtual one.
-    bool IsVirtualModule();
+    // The error line when a sample file must not go to this module (also when it did not say
+    // who it is); empty when the file may go.
+    QString SampleProblem(const QString& path, const QByteArray& fileEnd);
+    // Asks the module once per connection whether it is the virtual one; unknown when it did not
+    // answer.
+    t_module_identity Identify();
+    static QByteArray FileEnd(const QString& path);
     // The file-size and sample-file checks of the single-file operations.
     bool Checked(t_update_file kind, const QString& path);
 
@@ -113,6 +123,10 @@ private:
     bool ShadowVerify(ParamNumber param, int queryMs, int copyMs, bool fpga);
     bool UploadGroup(const QString& path, const QString& pattern, int first, int last, bool (UploadEngine::*one)(const QString&, int), int indexOffset);
     void TransferFailed();
+    // The file went completely into its place: noted in the upload record.
+    void Wrote(const QString& path);
+    // UploadBlocks into the place of index of kind, noted when it succeeded.
+    bool UploadFileBlocks(t_update_file kind, const QString& path, int index);
     QString NameOf(const QString& path) const;
 
     Link& link_;

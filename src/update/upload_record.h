@@ -1,7 +1,7 @@
 #pragma once
 // What the program run has uploaded and what is still to be activated.
 
-#include <QtGlobal>
+#include <QStringList>
 
 namespace kj65 {
 
@@ -23,6 +23,10 @@ struct t_UploadRecord {
     qint32 FirmwareChecksum = -1;
     qint32 EepromChecksum = -1;
     qint32 LastChecksum = -1;
+    // Names of the files written completely since the record was cleared, in order.
+    QStringList FilesWritten;
+    // One line per update step that failed: what it did not write and what it did.
+    QStringList NotUpdated;
 
     bool operator==(const t_UploadRecord&) const = default;
 };
@@ -30,5 +34,10 @@ struct t_UploadRecord {
 // Clears the upload flags and the pending activation and reload; keeps the checksums and
 // ScriptRunning.
 void ClearUploadRecord(t_UploadRecord& record);
+
+// The update summary between its two frame lines: one line per kind written, then one per step
+// that failed. With nothing written it says the device is up to date, or, when the update failed,
+// that no step completed.
+QStringList UpdateSummaryLines(const t_UploadRecord& record, bool failed);
 
 }  // namespace kj65

@@ -1,4 +1,5 @@
 // The CC table, the set image and the CSV and DAT files, against literal bytes and lines.
+#include "cc_bad_files.h"
 #include "ccsets/cc_files.h"
 #include "ccsets/cc_image.h"
 #include "common/text_file.h"
@@ -48,13 +49,20 @@ TEST(PackCcRow, PacksEveryFieldIntoItsOwnBits)
         {"channel 1, CC 7, 0..127", {"1000", "Drawbar", "1", "7", "0", "127", "0"}, "4000=8323079"},
         {"channel 2, CC 11, mode 3", {"1005", "", "2", "11", "0", "127", "3  (Invert value)"}, "4005=8335627"},
         {"lowest 128 makes it negative", {"1001", "", "1", "7", "128", "127", "0"}, "4001=-2139160569"},
-        {"highest not a number is 127", {"1000", "", "1", "7", "0", "x", "0"}, "4000=8323079"},
+        {"highest not a number is 127, said", {"1000", "", "1", "7", "0", "x", "0"}, "4000=8323079", 1},
+        {"empty range cells are 0..127", {"1000", "", "1", "7", "", "", "0"}, "4000=8323079"},
+        {"range 0..255", {"1000", "", "1", "7", "255", "255", "0"}, "4000=-65529"},
+        {"lowest 300 is refused, not 44", {"1000", "", "1", "7", "300", "127", "0"}, "", 1},
+        {"highest 400 is refused, not 144", {"1000", "", "1", "7", "0", "400", "0"}, "", 1},
+        {"lowest -1 is refused", {"1000", "", "1", "7", "-1", "127", "0"}, "", 1},
+        {"channel -1 is refused", {"1000", "", "-1", "7", "0", "127", "0"}, "", 1},
         {"empty mode cell is mode 0", {"1000", "", "1", "7", "0", "127", ""}, "4000=8323079"},
-        {"mode 8 is mode 0", {"1000", "", "1", "7", "0", "127", "8"}, "4000=8323079", 1},
+        {"mode 8 is refused", {"1000", "", "1", "7", "0", "127", "8"}, "", 1},
         {"mode 7 is kept", {"1000", "", "1", "7", "0", "127", "7"}, "4000=8351751"},
         {"channel 16", {"1699", "", "16", "0", "0", "0", "0"}, "4699=3840"},
         {"channel 0 sends nothing", {"1000", "", "0", "7", "0", "127", "0"}, ""},
         {"channel not a number", {"1000", "", "off", "7", "0", "127", "0"}, ""},
+        {"channel empty", {"1000", "", "", "7", "0", "127", "0"}, ""},
         {"channel 17 is unassigned", {"1000", "", "17", "7", "0", "127", "0"}, "", 1},
         {"controller 200 is refused", {"1000", "", "1", "200", "0", "127", "0"}, "", 1},
         {"controller -1 is refused", {"1000", "", "1", "-1", "0", "127", "0"}, "", 1},
@@ -77,7 +85,7 @@ TEST(CcTableToImage, WritesTheFourArraysAndTheName)
         {"1006", "", "0", "12", "9", "99", "0"},   // unassigned: its range is not written
         {"1007", "", "17", "13", "0", "127", "0"},  // channel out of range: unassigned
         {"1008", "", "1", "200", "0", "127", "0"},  // controller out of range: unassigned
-        {"1009", "", "3", "14", "300", "20", "9"},  // range bytes keep their own byte, mode 9 is 0
+        {"1009", "", "3", "14", "300", "20", "0"},  // lowest out of range: unassigned, not 44
     });
     table.setName = QStringLiteral("Twenty characters!!!");
     CcSetImage image;
@@ -95,14 +103,11 @@ TEST(CcTableToImage, WritesTheFourArraysAndTheName)
     EXPECT_EQ(b[kCh + 6], 255);
     EXPECT_EQ(b[kLo + 6], 5);
     EXPECT_EQ(b[kHi + 6], 100);
-    for (int i : {7, 8}) {
+    for (int i : {7, 8, 9}) {
         EXPECT_EQ(b[i], 255) << i;
         EXPECT_EQ(b[kCh + i], 255) << i;
     }
-    EXPECT_EQ(b[9], 14);
-    EXPECT_EQ(b[kCh + 9], 0x02);
-    EXPECT_EQ(b[kLo + 9], 300 & 0xFF);
-    EXPECT_EQ(b[kHi + 9], 20);
+    EXPECT_EQ(b[kLo + 9], 0);
     EXPECT_EQ(logged.size(), 3);
     EXPECT_EQ(b[CcSetImage::kName], 15);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b.data()) + CcSetImage::kName + 1, 15), "Twenty characte");
@@ -227,31 +232,117 @@ TEST(CcCsv, AFileWithoutFunctionRowsLeavesTheTableAlone)
     EXPECT_EQ(table.RowOfEntry(0), 1);
 }
 
-TEST(CcDat, AnyLengthLoadsOverAResetImage)
+TEST(CcDat, OnlyAWholeSetLoadsAndItLoadsByteForByte)
 {
     QTemporaryDir dir;
-    const QString shortFile = dir.filePath(QStringLiteral("short.dat"));
-    const QString longFile = dir.filePath(QStringLiteral("long.dat"));
-    ASSERT_TRUE(WriteAll(shortFile, QByteArray(10, char(3))));
-    QByteArray big(4000, char(1));
-    big[3071] = char(9);
-    ASSERT_TRUE(WriteAll(longFile, big));
+    QByteArray set(3072, char(1));
+    set[3071] = char(9);
+    const QString whole = dir.filePath(QStringLiteral("whole.dat"));
+    ASSERT_TRUE(WriteAll(whole, set));
 
     CcSetImage image;
-    image.bytes.fill(0x20);
-    ASSERT_TRUE(LoadCcDat(shortFile, image));
-    EXPECT_EQ(image.bytes[9], 3);
-    EXPECT_EQ(image.bytes[10], 255);         // reset: unassigned
-    EXPECT_EQ(image.bytes[kCh + 10], 255);
-    EXPECT_EQ(image.bytes[kLo + 10], 0x20);  // reset keeps a range of at most 127
-    ASSERT_TRUE(LoadCcDat(longFile, image));
-    EXPECT_EQ(image.bytes[3071], 9);
-
+    ASSERT_TRUE(LoadCcDat(whole, image));
+    EXPECT_EQ(image.ToBytes(), set);  // the unused ends and the bytes after the name too
     const QString saved = dir.filePath(QStringLiteral("saved.dat"));
     ASSERT_TRUE(SaveCcDat(saved, image));
-    EXPECT_EQ(ReadAll(saved), big.left(3072));
-    EXPECT_FALSE(LoadCcDat(dir.filePath(QStringLiteral("missing.dat")), image));
-    EXPECT_EQ(image.bytes[3071], 9);
+    EXPECT_EQ(ReadAll(saved), set);
+}
+
+TEST(CcTableProblems, NamesEveryRowDroppedOrChangedAndFunctionsListedTwice)
+{
+    const CcTable table = TableOf({
+        {"#", "Drawbars", "", "", "", "", ""},
+        {"1000", "first", "1", "7", "0", "127", "0"},
+        {"1001", "", "1", "8", "300", "400", "0"},
+        {"1002", "", "0", "200", "0", "127", "0"},  // unassigned: its cells do not matter
+        {"1000", "again", "2", "9", "0", "127", "0"},
+    });
+    const QStringList problems = CcTableProblems(table);
+    ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    EXPECT_EQ(problems[0], QStringLiteral("### WARNING: Function 1000 is listed twice, in rows 2 and 5: row 2 is ignored"));
+    EXPECT_EQ(problems[1], QStringLiteral("### WARNING: Function 1001: lowest value 300 is not 0..255, the function stays unassigned"));
+
+    // The later row of a function is the one the image holds, as a set read back shows it.
+    CcSetImage image;
+    CcTableToImage(table, image);
+    EXPECT_EQ(image.bytes[0], 9);
+    EXPECT_EQ(image.bytes[kCh + 0], 0x01);
+    EXPECT_EQ(image.bytes[1], 255);
+}
+
+TEST(CcImageLosses, NamesWhatATableCannotShow)
+{
+    CcTable table = TableOf({{"1000", "", "", "", "", "", ""}, {"1001", "", "", "", "", "", ""}, {"1002", "", "", "", "", "", ""}});
+    CcSetImage image;
+    ResetCcImage(image);
+    image.bytes[0] = 7;
+    image.bytes[kCh + 0] = 0x85;  // bit 7 set
+    image.bytes[1] = 200;
+    image.bytes[kCh + 1] = 0x00;
+    image.bytes[2] = 7;
+    image.bytes[kCh + 2] = 0x00;  // shown whole
+    image.bytes[5] = 7;
+    image.bytes[kCh + 5] = 0x00;  // function 1005 has no row
+    const QStringList losses = CcImageLosses(image, table);
+    ASSERT_EQ(losses.size(), 3) << losses.join('\n').toStdString();
+    EXPECT_TRUE(losses[0].contains(QStringLiteral("Function 1000: channel/mode byte 0x85 has bit 7 set")));
+    EXPECT_TRUE(losses[1].contains(QStringLiteral("Function 1001: controller 200 is not 0..127")));
+    EXPECT_TRUE(losses[2].contains(QStringLiteral("Function 1005 is assigned in the set but has no row")));
+
+    // What the table makes of it when converted back: bit 7 gone, controller 200 unassigned.
+    CcImageToTable(image, table);
+    CcSetImage back;
+    CcTableToImage(table, back);
+    EXPECT_EQ(back.bytes[kCh + 0], 0x05);
+    EXPECT_EQ(back.bytes[kCh + 1], 255);
+}
+
+TEST(CcSetImage, TheNameIsReadInTheCodePageWhateverItsFirstBytes)
+{
+    const struct {
+        QByteArray bytes;
+        QString name;
+    } cases[] = {
+        {QByteArray("\xFF\xFE" "A\0B", 5), QStringLiteral("\u00FF\u00FE" "A B")},  // not UTF-16
+        {QByteArray("\xEF\xBB\xBF" "Set"), QStringLiteral("\u00EF\u00BB\u00BF" "Set")},  // not UTF-8
+        {QByteArray("\x1B[2J\x7F" "x"), QStringLiteral(" [2J x")},  // no control character reaches a terminal
+    };
+    for (const auto& c : cases) {
+        CcSetImage image;
+        image.bytes[CcSetImage::kName] = quint8(c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), image.bytes.begin() + CcSetImage::kName + 1);
+        EXPECT_EQ(image.Name(), c.name) << c.bytes.toHex().toStdString();
+    }
+}
+
+// ---- Files that are not a CC set -----------------------------------------------------------------
+
+// Every hostile file through both loaders: refused with a reason and nothing changed, or (the
+// CSV files with bad rows of this folder) taken with every bad row named.
+TEST(CcLoaders, HostileFilesAreRefusedOrTheirBadRowsNamed)
+{
+    const CcTable before = TableOf({{"1000", "kept", "1", "7", "0", "127", "0"}});
+    CcSetImage beforeImage;
+    beforeImage.bytes.fill(0x21);
+    for (const HostileFile& f : BadCcFiles()) {
+        SCOPED_TRACE(f.name.toStdString());
+        CcTable table = before;
+        QString why;
+        if (LoadCcCsv(f.path, table, &why)) {
+            // Only a CSV with function rows is read; its bad rows are named.
+            EXPECT_TRUE(f.name.endsWith(QLatin1String(".csv")));
+            EXPECT_FALSE(CcTableProblems(table).isEmpty());
+        } else {
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_EQ(CcCsvLines(table), CcCsvLines(before));
+            EXPECT_EQ(table.RowOfEntry(0), 1);
+        }
+        CcSetImage image = beforeImage;
+        why.clear();
+        EXPECT_FALSE(LoadCcDat(f.path, image, &why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(image.ToBytes(), beforeImage.ToBytes());
+    }
 }
 
 TEST(CcFunctionFile, TheShippedRowsSaveBackByteForByte)

@@ -1,4 +1,5 @@
 // The CC set editor's flows against the in-process virtual module, over both links.
+#include "cc_bad_files.h"
 #include "cc_rig_fixture.h"
 #include "ccsets/cc_files.h"
 #include "common/text_file.h"
@@ -261,6 +262,82 @@ TEST_F(CcSetEditingTest, SavedFilesOpenAsTheSameSet)
     rig.prompter.file = dir.filePath(QStringLiteral("set.csv"));
     ASSERT_TRUE(rig.editor.OpenCsv());
     EXPECT_EQ(CcCsvLines(rig.editor.Table()), saved);
+}
+
+// Every hostile file through "Open CSV Table" and "Open DAT Binary", as the window opens them:
+// each is refused with an error box naming it, or (the CSV files with bad rows) opened with one
+// warning naming every bad row; the table, the image and the module stay as they were.
+TEST_F(CcSetEditingTest, HostileFilesLeaveTheSetAndTheModuleAsTheyWere)
+{
+    rig.Assign(1000, 1, 7);
+    rig.editor.SetSetName(QStringLiteral("Working"));
+    QStringList table = CcCsvLines(rig.editor.Table());
+    QByteArray image = rig.editor.Image().ToBytes();
+    const QByteArray temp = rig.module.TempCcSet();
+    const QByteArray custom = rig.module.CcSet(9);
+    int replaced = 0;
+    QObject::connect(&rig.editor, &CcSetEditor::tableReplaced, [&] { ++replaced; });
+
+    for (const HostileFile& f : BadCcFiles()) {
+        SCOPED_TRACE(f.name.toStdString());
+        const bool badRows = f.name.endsWith(QLatin1String(".csv"));
+        for (bool csv : {true, false}) {
+            rig.prompter.errors.clear();
+            rig.prompter.warnings.clear();
+            rig.prompter.file = f.path;
+            const bool opened = csv ? rig.editor.OpenCsv() : rig.editor.OpenDat();
+            if (opened) {
+                ASSERT_TRUE(csv && badRows) << "opened as " << (csv ? "CSV" : "DAT");
+                ASSERT_EQ(rig.prompter.warnings.size(), 1);
+                EXPECT_TRUE(rig.prompter.warnings[0].startsWith(f.path)) << rig.prompter.warnings[0].toStdString();
+                EXPECT_FALSE(rig.editor.LoadProblems().isEmpty());
+                for (const QString& p : rig.editor.LoadProblems())
+                    EXPECT_TRUE(rig.Logged(p)) << p.toStdString();
+                table = CcCsvLines(rig.editor.Table());  // the set the next file must leave alone
+                image = rig.editor.Image().ToBytes();
+                replaced = 0;
+                continue;
+            }
+            ASSERT_EQ(rig.prompter.errors.size(), 1);
+            EXPECT_TRUE(rig.prompter.errors[0].startsWith(f.path)) << rig.prompter.errors[0].toStdString();
+            EXPECT_EQ(CcCsvLines(rig.editor.Table()), table);
+            EXPECT_EQ(rig.editor.Image().ToBytes(), image);
+            EXPECT_EQ(replaced, 0);
+        }
+    }
+    EXPECT_EQ(rig.module.TempCcSet(), temp);
+    EXPECT_EQ(rig.module.CcSet(9), custom);
+    EXPECT_FALSE(rig.Logged(QStringLiteral("# Send CC set")));
+}
+
+TEST_F(CcSetEditingTest, TheShippedFunctionRowsOpenWithoutAWarning)
+{
+    ASSERT_TRUE(rig.editor.LoadCsvFile(QStringLiteral(KJ65_EDITOR_FILES "/KJ65_CustomCCfunction.csv")));
+    EXPECT_TRUE(rig.editor.LoadProblems().isEmpty());
+    EXPECT_TRUE(rig.prompter.warnings.isEmpty());
+    EXPECT_TRUE(rig.prompter.errors.isEmpty());
+}
+
+// A set the table cannot show whole (bit 7 of a channel/mode byte, controller 200) opens with a
+// warning; "Store" then sends what the table holds, which the warning said.
+TEST_F(CcSetEditingTest, ADatTheTableCannotShowWholeIsReported)
+{
+    QTemporaryDir dir;
+    CcSetImage set;
+    ResetCcImage(set);
+    set.bytes[0] = 7;
+    set.bytes[CcSetImage::kChannelModes] = 0x85;
+    set.bytes[1] = 200;
+    set.bytes[CcSetImage::kChannelModes + 1] = 0x00;
+    const QString path = dir.filePath(QStringLiteral("odd.dat"));
+    ASSERT_TRUE(SaveCcDat(path, set));
+    rig.prompter.file = path;
+    ASSERT_TRUE(rig.editor.OpenDat());
+    ASSERT_EQ(rig.prompter.warnings.size(), 1);
+    EXPECT_TRUE(rig.prompter.warnings[0].contains(QStringLiteral("channel/mode byte 0x85 has bit 7 set")))
+        << rig.prompter.warnings[0].toStdString();
+    EXPECT_EQ(rig.editor.LoadProblems().size(), 2);
+    EXPECT_EQ(rig.editor.Image().ToBytes(), set.ToBytes());
 }
 
 }  // namespace

@@ -31,8 +31,18 @@ TEST(CliOptions, CommandOptionsGoWithTheirCommand)
     EXPECT_EQ(p.arguments, QStringList{"s.ini"});
     EXPECT_EQ(p.options.answer, Answer::no);
     EXPECT_EQ(p.options.updatesFolder, QStringLiteral("u"));
-    EXPECT_TRUE(p.options.shadow);
+    EXPECT_EQ(p.options.shadow, ShadowChoice::on);
     EXPECT_EQ(p.options.serialDevice, QStringLiteral("x"));
+
+    // --answer takes one KEY=VALUE each time, the script stays an argument; --no-shadow goes direct.
+    const ParsedCommandLine a = Parse({"run-script", "--answer", "load-presets=no", "s.ini", "--answer",
+                                       "init-presets=yes", "--no-shadow"});
+    EXPECT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+    EXPECT_EQ(a.arguments, QStringList{"s.ini"});
+    EXPECT_EQ(a.options.answers, (QStringList{"load-presets=no", "init-presets=yes"}));
+    EXPECT_EQ(a.options.shadow, ShadowChoice::off);
+    EXPECT_EQ(Parse({"upload", "fpga", "f.bin"}).options.shadow, ShadowChoice::automatic);
+    EXPECT_FALSE(Parse({"upload", "fpga", "f.bin", "--shadow", "--no-shadow"}).error.isEmpty());
 
     const ParsedCommandLine q = Parse({"save-ini", "--group=1002", "-o", "a.ini", "--table", "t.kj6"});
     EXPECT_TRUE(q.error.isEmpty()) << q.error.toStdString();

@@ -40,5 +40,23 @@ TEST(CliProgress, RedrawnInPlaceOnATerminal)
         << text.toStdString();
 }
 
+TEST(CliProgress, TheWholeUpdateAndTheRestartWait)
+{
+    QString text;
+    QTextStream err(&text);
+    ProgressLine line(err, false);
+    t_transfer_progress p{4096, 16384, 25, 4096.0, {}, 0};
+    p.updateBytesLeft = 12288 + 65536;
+    p.updateSecondsLeft = 125;
+    line.Report(p);
+    // Off a terminal: the first second of the wait, then every tenth.
+    for (int left = 21; left >= 0; --left)
+        line.CountDown(QStringLiteral("Reset/Boot..."), left);
+    err.flush();
+    EXPECT_EQ(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{" 25% 4096/16384 bytes, 4.1 kB/s, 0:03 left; whole update 2:05 left",
+                           "Reset/Boot... 21 s left", "Reset/Boot... 20 s left", "Reset/Boot... 10 s left"}));
+}
+
 }  // namespace
 }  // namespace kj65::cli

@@ -2,9 +2,11 @@
 // module, and a set stored to kj65-sim (on a pseudo-terminal and on JACK ports) that reads back
 // as the same CSV and DAT files.
 #include "ccsets/cc_files.h"
+#include "hostile_corpus.h"
 #include "kj65_process_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,6 +21,12 @@ QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 class Kj65CcTest : public ::testing::Test {
@@ -114,6 +122,83 @@ TEST_F(Kj65CcTest, TriesOutAndStoresOnTheInProcessModule)
     }
 }
 
+TEST_F(Kj65CcTest, RowsThatWouldBeDroppedOrChangedStopTheConversionUnlessForced)
+{
+    const QString bad = QStringLiteral(KJ65_CC_TEST_DATA "/out-of-range.csv");
+    Kj65Run run = Run({QStringLiteral("cc-convert"), bad, QStringLiteral("-o"), Path("bad.dat")});
+    EXPECT_EQ(run.exitCode, 1) << Last(run);
+    EXPECT_FALSE(QFile::exists(Path("bad.dat")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Function 1000: lowest value 300 is not 0..255"))) << Last(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Function 1001: controller 200 is not 0..127"))) << Last(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("%1: rows would be dropped or changed (2 warnings above)").arg(bad))) << Last(run);
+
+    run = Run({QStringLiteral("cc-convert"), bad, QStringLiteral("-o"), Path("bad.dat"), QStringLiteral("--force")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    const QByteArray dat = ReadFile(Path("bad.dat"));
+    ASSERT_EQ(dat.size(), 3072);
+    EXPECT_EQ(dat.mid(0, 3).toHex(), "ffff09");  // 1000 and 1001 unassigned, not 44..144
+    EXPECT_EQ(dat.mid(768, 3).toHex(), "ffff00");
+
+    // A DAT the table cannot show whole converts to a CSV only with --force.
+    QByteArray odd = dat;
+    odd[768] = char(0x85);
+    odd[0] = 7;
+    ASSERT_TRUE(WriteFile(Path("odd.dat"), odd));
+    run = Run({QStringLiteral("cc-convert"), Path("odd.dat"), QStringLiteral("-o"), Path("odd.csv")});
+    EXPECT_EQ(run.exitCode, 1) << Last(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("channel/mode byte 0x85 has bit 7 set"))) << Last(run);
+    EXPECT_FALSE(QFile::exists(Path("odd.csv")));
+}
+
+// Every hostile file as a CSV and as a DAT through cc-convert and cc-send: each is refused with
+// its reason, writes nothing and stores nothing.
+TEST_F(Kj65CcTest, HostileFilesAreRefusedAndNothingIsStored)
+{
+    SimProcess sim;  // on a pseudo-terminal: the files are refused before any link is used
+    ASSERT_TRUE(sim.Start({})) << sim.Problem().toStdString();
+    linkArgs_ = {QStringLiteral("--serial"), sim.DevicePath()};
+    Kj65Run run = Run({QStringLiteral("cc-send"), Path("set.csv"), QStringLiteral("--store"), QStringLiteral("9")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    run = Run({QStringLiteral("read-cc-set"), QStringLiteral("9"), QStringLiteral("-o"), Path("before.dat")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+
+    run = Run({QStringLiteral("cc-convert"), Path("set.csv"), QStringLiteral("-o"), Path("set.dat")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+
+    QStringList files;
+    for (const HostileFile& f : HostileCorpus()) {
+        for (const char* ext : {".csv", ".dat"}) {
+            const QString copy = dir_.filePath(f.name + QLatin1String(ext));
+            ASSERT_TRUE(QFile::copy(f.path, copy)) << copy.toStdString();
+            files << copy;
+        }
+        // The function rows a DAT file is shown in are a CSV file too.
+        const QString rows = dir_.filePath(f.name + QLatin1String(".csv"));
+        run = Run({QStringLiteral("cc-convert"), Path("set.dat"), QStringLiteral("--rows"), rows, QStringLiteral("-o"), Path("rows.csv")});
+        EXPECT_EQ(run.exitCode, 1) << Last(run);
+        EXPECT_TRUE(run.err.contains(rows)) << Last(run);
+        EXPECT_FALSE(QFile::exists(Path("rows.csv")));
+    }
+    const QDir own(QStringLiteral(KJ65_CC_TEST_DATA));
+    for (const QString& name : own.entryList({QStringLiteral("*.csv"), QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
+        files << own.filePath(name);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString out = Path(file.endsWith(QLatin1String(".csv")) ? "out.dat" : "out.csv");
+        run = Run({QStringLiteral("cc-convert"), file, QStringLiteral("-o"), out});
+        EXPECT_EQ(run.exitCode, 1) << Last(run);
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_TRUE(run.err.contains(file)) << Last(run);  // the message names the file
+        run = Run({QStringLiteral("cc-send"), file, QStringLiteral("--store"), QStringLiteral("9")});
+        EXPECT_EQ(run.exitCode, 1) << Last(run);
+        EXPECT_TRUE(run.err.contains(file)) << Last(run);
+        EXPECT_FALSE(run.err.contains(QStringLiteral("stored as set"))) << Last(run);
+    }
+    run = Run({QStringLiteral("read-cc-set"), QStringLiteral("9"), QStringLiteral("-o"), Path("after.dat")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    EXPECT_EQ(ReadFile(Path("after.dat")), ReadFile(Path("before.dat")));
+}
+
 // kj65-sim keeps the stored set between the runs of kj65.
 class Kj65CcSimTest : public Kj65CcTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -137,6 +222,33 @@ protected:
     JackServer jack_;
     SimProcess sim_;
 };
+
+// A DAT file goes to the module as its bytes, also the ones a CSV table cannot show.
+TEST_P(Kj65CcSimTest, ADatIsStoredAsItsBytes)
+{
+    Kj65Run run = Run({QStringLiteral("cc-convert"), Path("set.csv"), QStringLiteral("-o"), Path("set.dat")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    QByteArray odd = ReadFile(Path("set.dat"));
+    odd[768 + 100] = char(0x81);  // bit 7 of a channel/mode byte
+    odd[1] = char(200);           // a controller above 127
+    odd[768 + 1] = char(0x00);
+    odd[3056 + 1] = char(0xFF);   // a name that starts like a UTF-16 byte-order mark
+    odd[3056 + 2] = char(0xFE);
+    ASSERT_TRUE(WriteFile(Path("odd.dat"), odd));
+    run = Run({QStringLiteral("cc-send"), Path("odd.dat"), QStringLiteral("--store"), QStringLiteral("10")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("is sent as its 3072 bytes"))) << Last(run);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("CC set \"\u00FF\u00FEage set\" stored as set 10"))) << Last(run);
+    run = Run({QStringLiteral("read-cc-set"), QStringLiteral("10"), QStringLiteral("-o"), Path("back.dat")});
+    ASSERT_EQ(run.exitCode, 0) << Last(run);
+    EXPECT_EQ(ReadFile(Path("back.dat")), odd);
+    // As a table the set would change: read as a CSV only with --force.
+    run = Run({QStringLiteral("read-cc-set"), QStringLiteral("10"), QStringLiteral("-o"), Path("back.csv")});
+    EXPECT_EQ(run.exitCode, 1) << Last(run);
+    EXPECT_FALSE(QFile::exists(Path("back.csv")));
+    run = Run({QStringLiteral("read-cc-set"), QStringLiteral("10"), QStringLiteral("-o"), Path("back.csv"), QStringLiteral("--force")});
+    EXPECT_EQ(run.exitCode, 0) << Last(run);
+}
 
 TEST_P(Kj65CcSimTest, AStoredSetReadsBackAsTheSameFiles)
 {

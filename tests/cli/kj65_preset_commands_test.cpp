@@ -2,6 +2,7 @@
 // leave kj65-sim's voices and presets as they were (on a pseudo-terminal and on JACK ports); a
 // backup that could not read everything exits 1 with no file; a file the restore refuses exits 1
 // with nothing sent.
+#include "../support/hostile_cases.h"
 #include "kj65_process_fixture.h"
 #include "panel/preset_record.h"
 #include "sim/virtual_module.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -135,12 +138,18 @@ TEST_P(Kj65PresetCommandTest, BackupScrambleRestoreLeavesVoicesAndPresetsAsTheyW
     ASSERT_TRUE(WriteFile(Path("scramble.ini"), ScrambleScript()));
     ASSERT_TRUE(WriteFile(Path("other.dat"), PresetFile(QStringLiteral("Other"), 12, 9)));
     Expect({"run-script", Path("scramble.ini"), "--updates", dir_.path()}, 0);
-    Expect({"restore-presets", Path("other.dat")}, 0);
+    Expect({"restore-presets", Path("other.dat"), "--yes"}, 0);
     Expect({"backup-voices", "-o", Path("scrambled.ini")}, 0);
     ASSERT_NE(Voices(Path("scrambled.ini")), Voices(Path("voices.ini")));
 
-    Expect({"run-script", Path("voices.ini"), "--updates", dir_.path()}, 0);
-    Expect({"restore-presets", Path("presets.dat")}, 0);
+    Expect({"restore-voices", Path("voices.ini")}, 0);
+    // Without --yes the presets are listed and nothing is written.
+    const Kj65Run unanswered = Expect({"restore-presets", Path("presets.dat")}, 1);
+    EXPECT_TRUE(unanswered.out.startsWith(QStringLiteral("0\tOwn 0\n1\tOwn 1\n"))) << unanswered.out.toStdString();
+    EXPECT_TRUE(unanswered.err.contains(QStringLiteral("give --yes"))) << unanswered.err.toStdString();
+    Expect({"backup-presets", "--last", "12", "-o", Path("still.dat")}, 0);
+    EXPECT_EQ(ReadFile(Path("still.dat")).mid(4096, 512), PresetFile(QStringLiteral("Other"), 12, 9).mid(4096, 512));
+    Expect({"restore-presets", Path("presets.dat"), "--yes"}, 0);
     Expect({"backup-voices", "-o", Path("again.ini")}, 0);
     Expect({"backup-presets", "--last", "12", "-o", Path("again.dat")}, 0);
     EXPECT_EQ(Voices(Path("again.ini")), Voices(Path("voices.ini")));
@@ -150,7 +159,8 @@ TEST_P(Kj65PresetCommandTest, BackupScrambleRestoreLeavesVoicesAndPresetsAsTheyW
 TEST_P(Kj65PresetCommandTest, PresetsApplyStoresTheFilesEntriesAndNothingElse)
 {
     ASSERT_TRUE(WriteFile(Path("three.dat"), PresetFile(QStringLiteral("New"), 3, 4)));
-    Expect({"presets-apply", Path("three.dat")}, 0);
+    const Kj65Run apply = Expect({"presets-apply", Path("three.dat")}, 0);
+    EXPECT_EQ(apply.out, QStringLiteral("1\tNew 1\tstored\n2\tNew 2\tstored\n3\tNew 3\tstored\n3 stored, 0 failed, 0 skipped\n"));
     Expect({"backup-presets", "--last", "5", "-o", Path("after.dat")}, 0);
     const QByteArray after = ReadFile(Path("after.dat"));
     const QByteArray applied = PresetFile(QStringLiteral("New"), 3, 4);
@@ -186,29 +196,75 @@ TEST(Kj65PresetFaults, AFailedBackupLeavesNoFileAndARefusedFileSendsNothing)
         EXPECT_TRUE(run.err.contains(QStringLiteral("no file was written"))) << Describe(args, run);
     }
 
+    // Refused files: the reason, exit 1, and no connection made at all.
+    const QByteArray good = PresetFile(QStringLiteral("G"), 2, 0);
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("long.dat")), QByteArray(129 * 4096, '\x22')));
-    const QStringList args{"--virtual-module", "--debug", "restore-presets", dir.filePath(QStringLiteral("long.dat"))};
-    const Kj65Run run = RunKj65(args);
-    EXPECT_EQ(run.exitCode, 1) << Describe(args, run);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("more than 128 presets"))) << Describe(args, run);
-    EXPECT_FALSE(run.err.contains(QStringLiteral("RCB=1"))) << Describe(args, run);
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("cut.dat")), good.left(8292)));
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("voices.ini")), "/ Upper Voice #0\r\n1269=0\r\n.UPDATE FIRMWARE\r\n901=0\r\n"));
+    struct Refusal {
+        QStringList args;
+        const char* problem;
+    };
+    for (const Refusal& r : {Refusal{{"restore-presets", dir.filePath(QStringLiteral("long.dat")), "--yes"}, "more than 128 presets"},
+                             Refusal{{"restore-presets", dir.filePath(QStringLiteral("cut.dat")), "--yes"}, "ends 100 bytes into block 2"},
+                             Refusal{{"restore-voices", dir.filePath(QStringLiteral("voices.ini"))},
+                                     "line 3 \".UPDATE FIRMWARE\" is not a line a voice backup writes"}}) {
+        const QStringList args = QStringList{"--virtual-module", "--debug"} + r.args;
+        const Kj65Run run = RunKj65(args);
+        EXPECT_EQ(run.exitCode, 1) << Describe(args, run);
+        EXPECT_TRUE(run.err.contains(QLatin1String(r.problem)) && run.err.contains(QStringLiteral("nothing sent")))
+            << Describe(args, run);
+        EXPECT_FALSE(run.err.contains(QStringLiteral("<-- "))) << Describe(args, run);  // no exchange at all
+    }
 }
 
 TEST(Kj65PresetFiles, ListShowsRowAndNameOfEveryEntry)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QByteArray bytes = PresetFile(QStringLiteral("Jazz"), 2, 0);
+    QByteArray bytes = PresetFile(QStringLiteral("Jazz"), 4, 0);
     bytes[2 * 4096 + 192] = 0;  // entry 2 has no name
+    // Names with control characters: each stays on its row, shown escaped.
+    const auto name = [&](int k, const QByteArray& text) {
+        bytes[k * 4096 + 192] = char(text.size());
+        bytes.replace(k * 4096 + 193, text.size(), text);
+    };
+    name(3, "A\tB\nC\\");
+    name(4, "\x1b[2J\x1b]0;x\x07\x9b");
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("p.dat")), bytes));
     const Kj65Run run = RunKj65({"presets-list", dir.filePath(QStringLiteral("p.dat"))});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("1\tJazz 1\n2\tPreset 2*\n"));
+    EXPECT_EQ(run.out, QStringLiteral("1\tJazz 1\n2\tPreset 2*\n3\tA\\x09B\\x0aC\\\\\n4\t\\x1b[2J\\x1b]0;x\\x07\\x9b\n"));
 
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("one.dat")), PresetFile(QStringLiteral("X"), 0, 0)));
     const Kj65Run one = RunKj65({"presets-list", dir.filePath(QStringLiteral("one.dat"))});
     EXPECT_EQ(one.exitCode, 1);
     EXPECT_TRUE(one.out.isEmpty());
+}
+
+// presets-list refuses every file that is not a preset backup: the hostile corpus and files cut
+// inside a block or with a stray byte in a filler each end in their message, exit 1, no row.
+TEST(Kj65PresetFiles, ListRefusesEveryFileThatIsNotAPresetBackup)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<HostileCase> cases = HostileCases();
+    const QByteArray good = PresetFile(QStringLiteral("G"), 2, 0);
+    QByteArray stray = good;
+    stray[4096 + 600] = 'x';
+    for (const auto& [file, bytes, problem] : {std::tuple{"cut.dat", good.left(8292), "ends 100 bytes into block 2"},
+                                               std::tuple{"stray.dat", stray, "block 1 holds 0x78 at byte 600"}}) {
+        ASSERT_TRUE(WriteFile(dir.filePath(QLatin1String(file)), bytes));
+        cases.push_back({QLatin1String(file), dir.filePath(QLatin1String(file)), QLatin1String(problem)});
+    }
+    for (const HostileCase& c : cases) {
+        const QStringList args{"presets-list", c.path};
+        const Kj65Run run = RunKj65(args);
+        EXPECT_EQ(run.exitCode, 1) << c.name.toStdString() << Describe(args, run);
+        EXPECT_TRUE(run.out.isEmpty()) << c.name.toStdString() << Describe(args, run);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("not loaded")) && run.err.contains(c.problem))
+            << c.name.toStdString() << Describe(args, run);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "test_waits.h"
 
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace kj65::test {
 
@@ -27,10 +28,19 @@ bool JackRuns()
 
 }  // namespace
 
+QProcessEnvironment WithTestDataFolder(QProcessEnvironment env)
+{
+    static QTemporaryDir data;
+    const QString key = QStringLiteral("XDG_DATA_HOME");
+    if (env.value(key) == qEnvironmentVariable("XDG_DATA_HOME"))
+        env.insert(key, data.path());
+    return env;
+}
+
 Kj65Run RunKj65(const QStringList& args, const QProcessEnvironment& env)
 {
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(WithTestDataFolder(env));
     process.start(QStringLiteral(KJ65_BIN_DIR "/kj65"), args);
     Kj65Run run;
     if (!process.waitForStarted(kGenerousWaitMs)) {

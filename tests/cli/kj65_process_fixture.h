@@ -20,7 +20,10 @@ struct Kj65Run {
 // A wait far beyond every time-out of the link; a run that needs it has hung.
 constexpr int kKj65WaitMs = 60000;
 
+// Runs kj65 with env, its data folder (where update transcripts go) a temporary one of the test
+// program unless env names another.
 Kj65Run RunKj65(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+QProcessEnvironment WithTestDataFolder(QProcessEnvironment env);
 
 // For a failed expectation: the arguments and both outputs.
 std::string Describe(const QStringList& args, const Kj65Run& run);

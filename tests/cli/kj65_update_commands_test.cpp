@@ -139,14 +139,18 @@ TEST_F(Kj65UpdateCommandTest, ActivateMakesTheUploadedEepromTheModulesOwn)
     }
 }
 
-// Ctrl-C during a long transfer stops it between blocks and says what the flash now holds.
+// Ctrl-C during a long transfer stops it between blocks and says what the module now holds; the
+// transcript in the user's data folder has it too.
 TEST_F(Kj65UpdateCommandTest, InterruptCancelsTheUploadBetweenBlocks)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start({"--boot-ms", "0"})) << sim.Problem().toStdString();
     const QString file = File("preset.dat", Pattern(100 * 4096, 8));
     const QStringList args{"--serial", sim.DevicePath(), "upload", "presets", file};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data"));
     QProcess kj65;
+    kj65.setProcessEnvironment(env);
     kj65.setReadChannel(QProcess::StandardError);
     kj65.start(QStringLiteral(KJ65_BIN_DIR "/kj65"), args);
     ASSERT_TRUE(kj65.waitForStarted(5000));
@@ -161,8 +165,16 @@ TEST_F(Kj65UpdateCommandTest, InterruptCancelsTheUploadBetweenBlocks)
     EXPECT_EQ(kj65.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(kj65.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(err.contains("Upload cancelled.")) << err.toStdString();
-    EXPECT_TRUE(err.contains("kj65: cancelled. Flash blocks 800..")) << err.toStdString();
-    EXPECT_TRUE(err.contains("do not.")) << err.toStdString();
+    EXPECT_TRUE(err.contains("kj65: cancelled. What the module holds now:\n"
+                             "kj65: - Only part of the presets file is written (flash blocks 800..")) << err.toStdString();
+    EXPECT_TRUE(err.contains("of 800..899 are new): upload it again.")) << err.toStdString();
+
+    const QDir data(Path("data/kj65"));
+    const QStringList transcripts = data.entryList(QDir::Files);
+    ASSERT_EQ(transcripts.size(), 1);
+    EXPECT_TRUE(err.contains("Transcript of this update: " + QDir::toNativeSeparators(data.filePath(transcripts.first())).toUtf8()))
+        << err.toStdString();
+    EXPECT_TRUE(ReadFile(data.filePath(transcripts.first())).contains("Upload cancelled.")) ;
 }
 
 TEST_F(Kj65UpdateCommandTest, UploadFailsOnAModuleThatRefusesOrIsSilent)
@@ -329,6 +341,26 @@ TEST_F(Kj65UpdateCommandTest, SaveIniWritesNothingWhenAReadFails)
     const Kj65Run run = Expect({"--serial", sim.DevicePath(), "save-ini", "-o", ini}, 1);
     EXPECT_FALSE(QFile::exists(ini)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("no file was written"))) << run.err.toStdString();
+}
+
+// The firmware version decides how the edit page is read, so it is read first, as the editor
+// does when it connects.
+TEST_F(Kj65UpdateCommandTest, SaveIniReadsTheBoardInformationFirst)
+{
+    const Kj65Run run = Expect({"--virtual-module", "--debug", "save-ini", "-o", Path("all.ini")}, 0);
+    const qsizetype board = run.err.indexOf(QStringLiteral("# Get KJ6.5 Board Info"));
+    ASSERT_GE(board, 0) << run.err.toStdString();
+    EXPECT_GT(run.err.indexOf(QStringLiteral("# Receive values from #1000 as mem block")), board) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("# Receive 128 drawbar/pot values from #1000"))) << run.err.toStdString();
+    // The edit page's 512 values and the 16 system inits, as the editor counts them.
+    EXPECT_TRUE(run.err.contains(QStringLiteral("528 values read"))) << run.err.toStdString();
+
+    // Firmware older than the parameter table: its values mean something else; nothing is written.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot-ms", "0", "--firmware", "5.40"})) << sim.Problem().toStdString();
+    const Kj65Run old = Expect({"--serial", sim.DevicePath(), "save-ini", "-o", Path("old.ini")}, 1);
+    EXPECT_FALSE(QFile::exists(Path("old.ini")));
+    EXPECT_TRUE(old.err.contains(QStringLiteral("is deprecated"))) << old.err.toStdString();
 }
 
 // ---- table-check --------------------------------------------------------------------------------

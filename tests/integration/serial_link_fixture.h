@@ -1,6 +1,7 @@
 #pragma once
 // A fresh link beside a fresh in-process virtual module, joined by the serial transport.
 
+#include "../support/pass_through_pipe.h"
 #include "link/ftdi_transport.h"
 #include "link/ftdi_wire.h"
 #include "link/link.h"
@@ -12,26 +13,17 @@
 namespace kj65::test {
 
 // Passes a pipe through and counts the acknowledgements the host writes (single ACK writes).
-class AckCountingPipe : public SerialPipe {
+class AckCountingPipe : public PassThroughPipe {
 public:
-    AckCountingPipe(std::unique_ptr<SerialPipe> inner, int& acks) : inner_(std::move(inner)), acks_(acks) {}
-    bool Open() override { return inner_->Open(); }
-    void Close() override { inner_->Close(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    bool Reset() override { return inner_->Reset(); }
-    bool SetLine(int baud) override { return inner_->SetLine(baud); }
+    AckCountingPipe(std::unique_ptr<SerialPipe> inner, int& acks) : PassThroughPipe(std::move(inner)), acks_(acks) {}
     bool Write(const QByteArray& bytes) override
     {
         if (bytes == QByteArray(1, wire::kAck))
             ++acks_;
-        return inner_->Write(bytes);
+        return PassThroughPipe::Write(bytes);
     }
-    QByteArray ReadAvailable() override { return inner_->ReadAvailable(); }
-    bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs); }
-    bool Failed() const override { return inner_->Failed(); }
 
 private:
-    std::unique_ptr<SerialPipe> inner_;
     int& acks_;
 };
 

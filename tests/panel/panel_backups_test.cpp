@@ -1,8 +1,11 @@
 // The panel's voice and preset backups and restores against the virtual module, over the serial
 // cable and over MIDI: the files hold exactly what the module holds, a restore puts it back, and a
 // backup that could not read everything says so and leaves no file.
+#include "../support/hostile_cases.h"
 #include "../support/module_link_rig.h"
 #include "panel/panel_backups.h"
+#include "panel/preset_record.h"
+#include "sim/sample_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +31,7 @@ public:
     QStringList questions;
     QStringList errors;
     QList<t_backup_file_choice> choices;
+    QStringList restoreList;  // the presets the last restore question listed
 
     std::optional<QString> ChooseFile(const t_backup_file_choice& choice) override
     {
@@ -39,8 +43,32 @@ public:
         questions << question;
         return confirm;
     }
+    bool ConfirmRestore(const QString& question, const QStringList& presets) override
+    {
+        questions << question;
+        restoreList = presets;
+        return confirm;
+    }
     void ShowError(const QString& text) override { errors << text; }
 };
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A preset block file of presets 0..last, preset k named "P<k>".
+QByteArray PresetBlocks(int last)
+{
+    QByteArray bytes;
+    for (int k = 0; k <= last; ++k) {
+        QByteArray record(512, char(k));
+        preset::WriteRecordName(record, QStringLiteral("P%1").arg(k));
+        bytes += preset::FileBlock(record);
+    }
+    return bytes;
+}
 
 class PanelBackupsTest : public ::testing::TestWithParam<t_rig_link> {
 protected:
@@ -248,18 +276,6 @@ TEST_P(PanelBackupsTest, UnaskedTrafficNeverEndsUpInTheVoiceScript)
         EXPECT_FALSE(QFileInfo::exists(Path("chatty.ini")));
 }
 
-TEST_P(PanelBackupsTest, RestorePresetsRefusesMoreThan128BlocksWithNothingSent)
-{
-    const QByteArray before = rig.module.Flash();
-    QFile f(Path("long.dat"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(QByteArray(129 * 4096, '\x11')), 129 * 4096);
-    f.close();
-    EXPECT_FALSE(backups.RestorePresets(f.fileName()));
-    EXPECT_EQ(rig.module.Flash(), before);
-    EXPECT_TRUE(rig.messages.join(QLatin1Char('\n')).contains(QStringLiteral("more than 128 presets")));
-}
-
 TEST_P(PanelBackupsTest, NothingStartsWhileAnotherTransferRuns)
 {
     BusyScope other(rig.services);
@@ -270,6 +286,110 @@ TEST_P(PanelBackupsTest, NothingStartsWhileAnotherTransferRuns)
     EXPECT_FALSE(QFileInfo::exists(Path("v.ini")));
     EXPECT_FALSE(rig.Logged(QStringLiteral("9900=0")));
     EXPECT_TRUE(rig.Logged(QStringLiteral("another transfer is running")));
+}
+
+// Every file that is not a preset backup ends in its message with nothing sent: the hostile
+// corpus, and files that look like one but are not whole blocks of record and filler.
+TEST_P(PanelBackupsTest, RestorePresetsRefusesEveryFileThatIsNotAPresetBackup)
+{
+    std::vector<HostileCase> cases = HostileCases();
+    const auto own = [&](const char* name, const QByteArray& bytes, const char* problem) {
+        ASSERT_TRUE(WriteBytes(Path(name), bytes));
+        cases.push_back({QLatin1String(name), Path(name), QLatin1String(problem)});
+    };
+    own("cut.dat", PresetBlocks(1) + QByteArray(100, char(0x33)), "ends 100 bytes into block 2");
+    QByteArray stray = PresetBlocks(2);
+    stray[4096 + 3000] = 0x00;
+    own("stray-filler.dat", stray, "block 1 holds 0x00 at byte 3000");
+    own("erased.dat", QByteArray(2 * 4096, char(0xFF)), "every block is erased");
+    own("long.dat", PresetBlocks(128), "more than 128 presets");
+
+    const QByteArray flash = rig.module.Flash();
+    rig.module.Trace().Clear();
+    for (const HostileCase& c : cases) {
+        rig.messages.clear();
+        ports.questions.clear();
+        ports.errors.clear();
+        EXPECT_FALSE(backups.RestorePresets(c.path)) << c.name.toStdString();
+        EXPECT_EQ(ports.errors.size(), 1) << c.name.toStdString();  // the error box, as the message line
+        const QString said = rig.messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("is not a preset backup")) && said.contains(QStringLiteral("nothing sent")))
+            << c.name.toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(c.problem)) << c.name.toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(ports.questions.isEmpty()) << c.name.toStdString();
+    }
+    EXPECT_TRUE(rig.module.Trace().Lines().isEmpty()) << rig.module.Trace().Lines().join(' ').toStdString();
+    EXPECT_EQ(rig.module.Flash(), flash);
+}
+
+// A preset backup is listed and asked for before it is sent; Cancel sends nothing. The sample
+// presets file made for the virtual module (its marker in the last filler) is one too.
+TEST_P(PanelBackupsTest, RestorePresetsListsThePresetsAndAsksFirst)
+{
+    QByteArray bytes = PresetBlocks(2);
+    preset::WriteRecordName(bytes, QStringLiteral("Start\x1b]0;x\x07"));  // a name with an escape sequence
+    ASSERT_TRUE(WriteBytes(Path("three.dat"), bytes));
+    const QByteArray flash = rig.module.Flash();
+    ports.confirm = false;
+    EXPECT_FALSE(backups.RestorePresets(Path("three.dat")));
+    EXPECT_EQ(ports.questions, QStringList{QStringLiteral(
+                                   "Restore 3 presets from \"three.dat\" into the KJ6.5 as presets 0..2? "
+                                   "Preset 0, the start-up preset, is among them.")});
+    EXPECT_EQ(ports.restoreList, (QStringList{"0\tStart\\x1b]0;x\\x07", "1\tP1", "2\tP2"}));
+    EXPECT_EQ(rig.module.Flash(), flash);
+
+    ports.confirm = true;
+    ASSERT_TRUE(backups.RestorePresets(Path("three.dat")));
+    for (int k = 0; k <= 2; ++k)
+        EXPECT_EQ(rig.Record(800 + k), bytes.mid(k * 4096, 512)) << k;
+
+    for (const sample_files::SampleFile& f : sample_files::MakeSampleFiles()) {
+        if (f.name != QLatin1String("presets.dat"))
+            continue;
+        ASSERT_TRUE(WriteBytes(Path("sample.dat"), f.bytes));
+        ASSERT_TRUE(backups.RestorePresets(Path("sample.dat")));
+        EXPECT_EQ(rig.Record(801), f.bytes.mid(4096, 512));
+        EXPECT_EQ(ports.restoreList.value(1), QStringLiteral("1\tDemo 01"));
+    }
+}
+
+// Restore Voices runs a voice backup and nothing else: any other file ends in its message, naming
+// the first line that a voice backup does not write, with nothing sent.
+TEST_P(PanelBackupsTest, RestoreVoicesRefusesEveryFileThatIsNotAVoiceBackup)
+{
+    ASSERT_TRUE(backups.BackupVoices(Path("voices.ini")));
+    QFile f(Path("voices.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> good = f.readAll().split('\n');
+    f.close();
+    const auto edited = [&](const char* name, int line, const QByteArray& text) {
+        QList<QByteArray> lines = good;
+        lines[line] = text + "\r";
+        EXPECT_TRUE(WriteBytes(Path(name), lines.join('\n')));
+        return Path(name);
+    };
+    std::vector<HostileCase> cases = HostileCases();
+    cases.push_back({"foreign", edited("foreign.ini", 4, ".UPDATE FIRMWARE"), "line 5 \".UPDATE FIRMWARE\" is not a line a voice backup writes"});
+    cases.push_back({"other param", edited("param.ini", 4, "1128=255"), "line 5 \"1128=255\" is not a drawbar of the Upper voice"});
+    cases.push_back({"no value", edited("empty.ini", 4, "1002="), "line 5 \"1002=\" has no value"});
+    cases.push_back({"wrong store", edited("store.ini", 15, "902=0"), "line 16 \"902=0\" stores a voice the script did not select"});
+    cases.push_back({"voice 16", edited("voice.ini", 2, "1269=16"), "line 3 \"1269=16\" selects a voice outside 0..15"});
+    cases.push_back({"escape", edited("esc.ini", 4, "1002=1\x1b[31m"), "line 5 \"1002=1\\x1b[31m\""});
+
+    const QByteArray flash = rig.module.Flash();
+    rig.module.Trace().Clear();
+    for (const HostileCase& c : cases) {
+        rig.messages.clear();
+        ports.errors.clear();
+        EXPECT_FALSE(backups.RestoreVoices(c.path)) << c.name.toStdString();
+        EXPECT_EQ(ports.errors.size(), 1) << c.name.toStdString();
+        const QString said = rig.messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("is not a voice backup")) && said.contains(QStringLiteral("nothing sent")))
+            << c.name.toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(c.problem)) << c.name.toStdString() << ": " << said.toStdString();
+    }
+    EXPECT_TRUE(rig.module.Trace().Lines().isEmpty()) << rig.module.Trace().Lines().join(' ').toStdString();
+    EXPECT_EQ(rig.module.Flash(), flash);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PanelBackupsTest, ::testing::Values(t_rig_link::serial, t_rig_link::midi),

@@ -1,11 +1,14 @@
 // The preset mover's lists without a module: names in records, rows, the drop rules, the trash,
 // search, and preset block files.
 #include "preset_entries_fixture.h"
+#include "../support/hostile_cases.h"
 #include "link/link.h"
+#include "sim/sample_files.h"
 #include "presets/preset_file.h"
 #include "presets/preset_mover.h"
 #include "update/update_services.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -28,6 +31,8 @@ public:
     bool ok = true;
     std::optional<QString> path;
     QStringList questions;
+    QStringList errors;
+    void ShowError(const QString& text) override { errors << text; }
     bool Confirm(const QString& q) override
     {
         questions << q;
@@ -274,6 +279,60 @@ TEST_F(PresetListsTest, AnEntryThatWasNotReadIsNeverSaved)
     EXPECT_EQ(mover.List(1).Name(2), kFailedEntryName);
     EXPECT_FALSE(mover.SaveFile(Path("x.dat")));
     EXPECT_FALSE(QFile::exists(Path("x.dat")));
+}
+
+// The file list loads preset backups only: every other file ends in its log line and leaves the
+// list, its records and the file path as they were.
+TEST_F(PresetListsTest, LoadFileRefusesEveryFileThatIsNotAPresetBackup)
+{
+    std::vector<HostileCase> cases = HostileCases();
+    const auto own = [&](const char* name, const QByteArray& bytes, const char* problem) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        cases.push_back({QLatin1String(name), f.fileName(), QLatin1String(problem)});
+    };
+    QByteArray blocks;
+    for (int k = 0; k < 3; ++k)
+        blocks += preset::FileBlock(Named(QStringLiteral("File %1").arg(k)));
+    own("cut.dat", blocks.left(8292), "ends 100 bytes into block 2");
+    QByteArray stray = blocks;
+    stray[2 * 4096 + 4095] = 0x20;
+    own("stray-filler.dat", stray, "block 2 holds 0x20 at byte 4095");
+    own("one-block.dat", blocks.left(4096), "holds preset 0 only");
+    own("erased.dat", QByteArray(3 * 4096, char(0xFF)), "every block is erased");
+
+    QStringList log;
+    QObject::connect(&ctx.log, &LinkLog::linesAppended, [&log](const QStringList& l) { log << l; });
+    mover.FilePath = Path("before.dat");
+    const QByteArray record = mover.List(1).Record(1);
+    for (const HostileCase& c : cases) {
+        log.clear();
+        EXPECT_FALSE(mover.LoadFile(c.path)) << c.name.toStdString();
+        QCoreApplication::processEvents();
+        const QString said = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("### ERROR: Preset file")) && said.contains(QStringLiteral("not loaded")))
+            << c.name.toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(c.problem)) << c.name.toStdString() << ": " << said.toStdString();
+        EXPECT_EQ(Names(mover.List(1)), (QStringList{"F1", "F2"})) << c.name.toStdString();
+        EXPECT_EQ(mover.List(1).Record(1), record) << c.name.toStdString();
+        EXPECT_EQ(mover.FilePath, Path("before.dat")) << c.name.toStdString();
+    }
+    // Through the button the reason is shown in a box too.
+    answers.path = cases.back().path;
+    EXPECT_FALSE(mover.BtnLoadFileDataClick());
+    EXPECT_EQ(answers.errors, QStringList{QStringLiteral("Preset file %1 holds no preset: every block is erased (0xFF); not loaded")
+                                              .arg(cases.back().path)});
+
+    // The sample presets made for the virtual module (their marker in the last filler) load.
+    for (const sample_files::SampleFile& f : sample_files::MakeSampleFiles()) {
+        if (f.name != QLatin1String("presets.dat"))
+            continue;
+        QFile out(Path("sample.dat"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(f.bytes) == f.bytes.size());
+        out.close();
+        ASSERT_TRUE(mover.LoadFile(out.fileName()));
+        EXPECT_EQ(mover.List(1).Name(1), QStringLiteral("Demo 01"));
+    }
 }
 
 }  // namespace

@@ -108,6 +108,41 @@ TEST_P(FullUpdate, ScriptFromTheDemoFolderUpdatesActivatesRestartsAndReportsTheN
     EXPECT_FALSE(rig.services.IsBusy());
 }
 
+// As kj65 runs it: the board read and kept before the script, then the script; a second run on
+// the module the first one updated writes no block and asks nothing.
+TEST_P(FullUpdate, ASecondRunOfTheScriptSendsNothingAndAsksNothing)
+{
+    ModuleRig rig(GetParam());
+    ASSERT_TRUE(rig.link.IsConnected());
+    rig.module.SetBootMs(100);
+    rig.activation.times = {300, 300, 50, 0, 50};
+    const QString demo = rig.dir.filePath(QString::fromLatin1(sample_files::kFolder));
+    QString error;
+    ASSERT_TRUE(sample_files::WriteSampleFiles(demo, &error)) << error.toStdString();
+    ScriptInterpreter script(rig.link, rig.services, rig.engine, rig.activation, demo);
+    YesPrompter prompter;
+    rig.services.SetPrompter(&prompter);
+    const auto run = [&] {
+        rig.services.ClearUploadRecord();
+        EXPECT_TRUE(rig.activation.RefreshBoardInfo());
+        rig.link.SavedBoardInfo = rig.link.BoardInfo;
+        return script.RunScript(demo + "/update_script.ini");
+    };
+    ASSERT_TRUE(run()) << rig.messages.join('\n').toStdString();
+    ASSERT_FALSE(prompter.questions.isEmpty());
+
+    prompter.questions.clear();
+    rig.messages.clear();
+    const QByteArray flash = rig.module.Flash();
+    ASSERT_TRUE(run()) << rig.messages.join('\n').toStdString();
+    EXPECT_TRUE(prompter.questions.isEmpty()) << prompter.questions.join('\n').toStdString();
+    EXPECT_TRUE(rig.module.Flash() == flash);
+    EXPECT_FALSE(rig.messages.join('\n').contains("Sending")) << rig.messages.join('\n').toStdString();
+    EXPECT_EQ(UpdateSummaryLines(rig.services.UploadRecord, false),
+              (QStringList{"####### UPDATE SUMMARY #######", "No updates done, device is up to date.",
+                           "##########################"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(UpdateBothLinks, FullUpdate, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Midi" : "Serial"; });
 

@@ -1,4 +1,5 @@
 // The updater script interpreter against the recording transports.
+#include "sim/sample_marker.h"
 #include "update_fakes_fixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,18 @@ TEST(UpdateScript, UpdateTargetsCompareVersions)
          true, "Taperings upload OK.", 4},
         {"UPDATE DSP IF = 1.20", [](UpdateRig&) {}, true, "", 0},
         {"UPDATE DSP IF > 1.12", [](UpdateRig& r) { r.link.BoardInfo.DSPversion = 1.12; }, true, "DSP was up to date.", 0},
+        // A condition that is not a finite number fails its command; it never counts as up to date.
+        {"UPDATE FIRMWARE IF > NAN", firmware(5.0), false, "ERROR: The condition's value \"NAN\" is not a number.", 0},
+        {"UPDATE SCAN IF > INF", scan(11), false, "ERROR: The condition's value \"INF\" is not a number.", 0},
+        {"UPDATE CUSTOMCC IF > 5.6X", ccSets(0.0), false, "ERROR: The condition's value \"5.6X\" is not a number.", 0},
+        // Data of a firmware release with a condition: compared with the firmware before the update.
+        {"UPDATE WAVESETS IF > 5.6", [](UpdateRig& r) { r.link.SavedBoardInfo.FirmwareVersion = 5.6; }, true,
+         "Wavesets were up to date.", 0},
+        {"UPDATE COE IF > 5.6", [](UpdateRig& r) { r.File("fir_coe.dat", 2048); }, true, "FIR coefficients upload done.", 1},
+        {"UPDATE PRESET IF > 5.6", [](UpdateRig& r) {
+             r.link.SavedBoardInfo.FirmwareVersion = 5.6;
+             r.File("preset.dat", 8192);
+         }, true, "Presets were up to date.", 0},  // not asked: an unanswered question would fail it
         {"UPDATE NOTHING", [](UpdateRig&) {}, false, "", 0},
         {"FLASH", [](UpdateRig&) {}, false, "", 0},
     };
@@ -125,6 +138,29 @@ TEST(UpdateScript, UpdateTargetsCompareVersions)
         }
         EXPECT_EQ(rig.midi.writes.size(), c.writes);
     }
+}
+
+// A module that is not the virtual one: the pre-flight finds the sample file among the files the
+// script will send, and nothing of the script runs.
+TEST(UpdateScript, PreflightRefusesASampleFileForAModuleThatIsNotTheVirtualOne)
+{
+    UpdateRig rig;
+    ASSERT_TRUE(rig.ConnectMidi());
+    rig.link.BoardInfo.FirmwareVersion = 5.0;
+    QByteArray bytes = Pattern(4096, 2);
+    bytes.replace(4096 - sample_marker::kTrailerSize, sample_marker::kTrailerSize, sample_marker::Trailer("5.640"));
+    QFile f(rig.Path("eeprom.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    rig.File("firmware.bin", 131072);
+    rig.midi.commands.clear();
+    EXPECT_FALSE(rig.script.RunScript(rig.Script("s.ini", {"WEN=1", ".UPDATE FIRMWARE IF > 5.1", ".UPDATE EEPROM IF > 5.1"})));
+    EXPECT_TRUE(rig.messages.contains("ERROR: eeprom.bin is a sample file for the virtual module only, nothing sent."))
+        << rig.messages.join('\n').toStdString();
+    EXPECT_TRUE(rig.messages.contains("ERROR: Pre-flight check failed, nothing sent."));
+    EXPECT_TRUE(rig.midi.chunks.isEmpty());
+    EXPECT_FALSE(rig.midi.commands.contains("WEN=1"));
 }
 
 TEST(UpdateScript, UploadsSetTheirRecordFlags)

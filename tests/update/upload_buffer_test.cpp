@@ -92,10 +92,45 @@ TEST(UpdateBlockMap, StartBlocksAndSizeRules)
                               SizeCase{K::fpga, UploadBuffer::kSize - 4095, false}, SizeCase{K::presets, 4095, false},
                               SizeCase{K::presets, 12288, true}, SizeCase{K::presets, 128 * 4096, true},
                               SizeCase{K::presets, 128 * 4096 + 1, false}, SizeCase{K::cc_set, 3072, true},
+                              SizeCase{K::cc_set, 4096, true}, SizeCase{K::cc_set, 4097, false},
+                              SizeCase{K::cc_set, 300000, false},
                               SizeCase{K::fir, 2048, true}, SizeCase{K::fir, 4096, false}, SizeCase{K::waveset, 16384, true},
                               SizeCase{K::scan_driver, 0, false}}) {
         SCOPED_TRACE(std::string(BlockMapRow(c.kind).label) + " " + std::to_string(c.size));
         EXPECT_EQ(SizeFits(c.kind, c.size), c.fits);
+    }
+}
+
+// The largest file each target accepts, sent to any of its places (every index, the shadow copy),
+// ends before the next region of the flash begins.
+TEST(UpdateBlockMap, NoTargetsLargestFileReachesTheNextRegion)
+{
+    struct Place {
+        t_update_file kind;
+        int index;
+        bool shadow;
+        int start;
+    };
+    QList<Place> places;
+    for (t_update_file kind : UpdateFileKinds()) {
+        const t_block_map_row& row = BlockMapRow(kind);
+        for (int k = 0; k <= row.maxIndex; ++k)
+            places.append({kind, k, false, StartBlock(kind, k, false)});
+        if (row.shadowBlock >= 0)
+            places.append({kind, 0, true, StartBlock(kind, 0, true)});
+    }
+    ASSERT_EQ(places.size(), 9 + 10 + 3 + 7 + 2);
+    for (const Place& p : places) {
+        SCOPED_TRACE(std::string(BlockMapRow(p.kind).label) + " " + std::to_string(p.index) + (p.shadow ? " shadow" : ""));
+        int next = flash::kBlockCount;
+        for (const Place& other : places)
+            if (other.start > p.start)
+                next = qMin(next, other.start);
+        const qint64 largest = MaxFileSize(p.kind);
+        EXPECT_GE(largest, BlockMapRow(p.kind).minSize);
+        EXPECT_LE(p.start + (largest + flash::kBlockSize - 1) / flash::kBlockSize, next);
+        // One byte more is refused.
+        EXPECT_FALSE(SizeFits(p.kind, largest + 1));
     }
 }
 

@@ -293,8 +293,12 @@ TEST(UpdateEngine, SampleFilesNeverReachAModuleThatIsNotTheVirtualOne)
             EXPECT_TRUE(rig.ftdi.blocks.isEmpty());
             EXPECT_TRUE(rig.midi.chunks.isEmpty());
             EXPECT_TRUE(rig.midi.writes.isEmpty());
-            EXPECT_TRUE(rig.messages.contains("ERROR: firmware.bin is a sample file for the virtual module only, nothing sent."));
-            EXPECT_TRUE(rig.Log().contains("### ERROR: taper1.dat is a sample file for the virtual module only, nothing sent. ###"));
+            // A module that did not answer is not called a real one: the line says no reply came.
+            const QString refused = c.reply ? QStringLiteral("ERROR: %1 is a sample file for the virtual module only, nothing sent.")
+                                            : QStringLiteral("ERROR: No reply from the module (asked whether it is the virtual "
+                                                             "module before sending the sample file %1), nothing sent.");
+            EXPECT_TRUE(rig.messages.contains(refused.arg("firmware.bin"))) << rig.messages.join('\n').toStdString();
+            EXPECT_TRUE(rig.Log().contains("### " + refused.arg("taper1.dat") + " ###"));
             EXPECT_FALSE(rig.messages.contains("Done."));
             EXPECT_FALSE(rig.services.UploadRecord.FirmwareUploaded);
             EXPECT_EQ(rig.services.UploadRecord.FirmwareChecksum, -1);

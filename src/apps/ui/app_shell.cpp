@@ -11,6 +11,7 @@
 #include "panel/ui/panel_window.h"
 #include "presets/ui/preset_mover_window.h"
 #include "update/ui/update_window.h"
+#include "update/update_transcript.h"
 
 #include <QDir>
 #include <QEvent>
@@ -44,7 +45,7 @@ QWidget* MakeUpdateWindow(AppShell& s)
     const t_FolderRecord& f = s.Folders();
     t_update_window_setup setup;
     setup.variant = UpdateVariant(s.Kind());
-    setup.folders = {f.updates, f.scripts, f.user};
+    setup.folders = {f.updates, f.scripts, f.user, UpdateTranscript::DefaultFolder()};
     setup.editorFiles = f.editor_files;
     setup.dreamAppDefault = f.dream_app;
     setup.window = [&s](const QString& name) { return s.Window(name); };

@@ -19,6 +19,8 @@ public:
     }
     std::optional<QString> ChooseFile(const t_backup_file_choice& choice) override;
     bool Confirm(const QString& question) override;
+    // The question above the list of presets, OK and Cancel.
+    bool ConfirmRestore(const QString& question, const QStringList& presets) override;
     void ShowError(const QString& text) override;
     void SetPanelBusy(bool on, int ms) override;
     void SetProgressMaximum(int maximum) override;

@@ -190,6 +190,24 @@ void Drawbar::mouseReleaseEvent(QMouseEvent* event)
 
 namespace kj65 {
 
+int NextMarkValue(int value, int minimum, int maximum, bool out)
+{
+    // The marks are the rounded values of 0..8 eighths of the range; the current mark is found
+    // among those values, never from the unrounded fraction (which stays below a mark rounded up
+    // and would lead back to it).
+    const auto mark = [&](int m) { return minimum + int(std::lround(double(m) * (maximum - minimum) / kPositions)); };
+    if (out) {
+        for (int m = 0; m <= kPositions; ++m)
+            if (mark(m) > value)
+                return mark(m);
+        return maximum;
+    }
+    for (int m = kPositions; m >= 0; --m)
+        if (mark(m) < value)
+            return mark(m);
+    return minimum;
+}
+
 void Drawbar::wheelEvent(QWheelEvent* event)
 {
     const int dy = event->angleDelta().y();
@@ -197,12 +215,8 @@ void Drawbar::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    const int span = maximum() - minimum();
-    const double at = double(value() - minimum()) * kPositions / span;
     // Towards the player (the wheel turned down) pulls the bar out.
-    const int mark = dy < 0 ? int(std::floor(at + 1e-9)) + 1 : int(std::ceil(at - 1e-9)) - 1;
-    const int target = std::clamp(mark, 0, kPositions);
-    setValue(minimum() + int(std::lround(double(target) * span / kPositions)));
+    setValue(NextMarkValue(value(), minimum(), maximum(), dy < 0));
     event->accept();
 }
 

@@ -8,6 +8,10 @@
 
 namespace kj65 {
 
+// The value of the next mark from value, out (towards the player) or in; a value between two
+// marks goes to the next one in that direction, the end marks stay where they are.
+int NextMarkValue(int value, int minimum, int maximum, bool out);
+
 class Drawbar : public QAbstractSlider {
     Q_OBJECT
 public:

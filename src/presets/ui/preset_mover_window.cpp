@@ -106,6 +106,11 @@ bool MoverDialogs::Confirm(const QString& question)
                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+void MoverDialogs::ShowError(const QString& text)
+{
+    QMessageBox::warning(parent_, QStringLiteral("KJ6.5 Preset Mover"), text);
+}
+
 // ---- Construction -------------------------------------------------------------------------------
 
 TForm6::TForm6(Link& link, UpdateServices& services, QSettings& settings, const QString& userFolder,

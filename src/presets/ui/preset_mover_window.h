@@ -33,6 +33,7 @@ public:
     explicit MoverDialogs(QWidget* parent) : parent_(parent) {}
     std::optional<QString> ChooseFile(const t_mover_file_choice& choice) override;
     bool Confirm(const QString& question) override;
+    void ShowError(const QString& text) override;
 
 private:
     QWidget* parent_;

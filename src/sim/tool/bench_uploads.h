@@ -1,11 +1,12 @@
 #pragma once
-// What the two link benchmarks share for their upload timings: the files, the cases and the
-// clock readings around one upload.
+// What the two link benchmarks share: the files, cases and clock readings of their upload
+// timings, and how every figure is printed against its goal.
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <ctime>
 
 namespace kj65::bench {
@@ -58,6 +59,48 @@ UploadRun TimeUpload(const QTemporaryDir& dir, const UploadCase& c, Upload uploa
     run.cpuSeconds = CpuSeconds() - cpu0;
     run.ms = double(t.nsecsElapsed()) / 1e6;
     return run;
+}
+
+// A time on a wire model as two ratios: actual / the line-rate ideal (every byte the protocol
+// sends at line rate, one round trip per wait) and actual / the physical line rate (the useful
+// bytes alone at line rate). The goal bounds the first ratio.
+struct WireFigure {
+    const char* title;
+    double ms;
+    double idealMs;
+    double lineRateMs;
+    double goal;
+    bool worked;  // the operation itself succeeded
+};
+
+// A figure without a line rate (CPU, memory speed) as actual / its budget; the goal is at most 1.
+struct BudgetFigure {
+    const char* title;
+    double value;
+    double budget;
+    const char* unit;
+    bool worked;
+};
+
+inline const char* Verdict(bool worked, bool met) { return !worked ? "FAILED" : met ? "ok" : "GOAL MISSED"; }
+
+// Prints the figure; false when the operation failed or the goal was missed.
+inline bool Print(const WireFigure& f)
+{
+    const double ideal = f.ms / f.idealMs;
+    const bool met = ideal <= f.goal;
+    std::printf("  %-34s %10.1f ms  %5.2fx line-rate ideal  %5.2fx physical line rate  (goal: at most %.2fx ideal)  %s\n",
+                f.title, f.ms, ideal, f.ms / f.lineRateMs, f.goal, Verdict(f.worked, met));
+    return f.worked && met;
+}
+
+inline bool Print(const BudgetFigure& f)
+{
+    const double ratio = f.value / f.budget;
+    const bool met = ratio <= 1.0;
+    std::printf("  %-34s %10.2f %-4s %5.2fx budget of %g %s  %s\n", f.title, f.value, f.unit, ratio, f.budget, f.unit,
+                Verdict(f.worked, met));
+    return f.worked && met;
 }
 
 }  // namespace kj65::bench

@@ -1,9 +1,10 @@
 // kj65-bench-midi: how fast the MIDI link runs against the in-process virtual module, without a
-// wire model and with a MIDI cable's (31250 baud, 1 ms latency): exchanges per second, the EEPROM
-// read time, and the CPU the host uses while it waits on a silent module. Then uploads: over the
-// cable an EEPROM file (with --full also the firmware, about 80 s) beside the line-rate ideal and
-// the CPU used while waiting for the module's answers; at memory speed the CPU time of an FPGA
-// image upload.
+// wire model and with a MIDI cable's (31250 baud, 1 ms latency): queries, the EEPROM read and the
+// CPU the host uses while it waits on a silent module. Then uploads: over the cable an EEPROM
+// file (with --full also the firmware, about 80 s) and the CPU used while waiting for the
+// module's answers; at memory speed the CPU time of an FPGA image upload. Times on the cable
+// print as actual / line-rate ideal and actual / physical line rate, the others against their
+// budgets. Exits 1 when a figure misses its goal.
 #include "link/link.h"
 #include "link/midi_sysex_transport.h"
 #include "link/sysex_codec.h"
@@ -65,6 +66,13 @@ UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
     return TimeUpload(dir, c, [&](const QString& path) { return b.engine.UploadMidi(path, c.startBlock, 4096); });
 }
 
+double LineRateMs(const WireSettings& wire, double bytes) { return bytes * wire.ByteTimeUs() / 1000.0; }
+
+constexpr double kUploadGoal = 1.10;  // uploads, at most 10 % above their ideal
+// A query is two short frames: the host's wake-up after each answer weighs more than in a block.
+constexpr double kExchangeGoal = 1.25;
+constexpr double kWaitCpuBudget = 5.0;  // % of one core while the host waits for the module
+
 bool Uploads(bool full)
 {
     QTemporaryDir dir;
@@ -79,14 +87,13 @@ bool Uploads(bool full)
         QList<UploadCase> cases{kEeprom};
         if (full)
             cases << kFirmware;
-        std::printf("\nuploads over the MIDI cable (31250 baud, 1 ms), time against the ideal:\n");
+        std::printf("uploads over the MIDI cable (31250 baud, 1 ms)\n");
         for (const UploadCase& c : cases) {
             const UploadRun r = Upload(b, dir, c);
-            const double ideal = MidiUploadIdealMs(cable, c.size);
-            std::printf("  %-26s %9.1f ms   ideal %9.1f ms   %5.1f%% of ideal   CPU %4.1f%% while waiting  %s\n",
-                        c.title, r.ms, ideal, 100.0 * r.ms / ideal, 100.0 * r.cpuSeconds / (r.ms / 1000.0),
-                        r.ok ? "ok" : "FAILED");
-            ok = ok && r.ok;
+            ok = Print(WireFigure{c.title, r.ms, MidiUploadIdealMs(cable, c.size), LineRateMs(cable, c.size), kUploadGoal,
+                                  r.ok}) && ok;
+            ok = Print(BudgetFigure{"  CPU while waiting", 100.0 * r.cpuSeconds / (r.ms / 1000.0), kWaitCpuBudget, "%",
+                                    r.ok}) && ok;
         }
         if (!full)
             std::printf("  (--full adds the firmware, about 80 s)\n");
@@ -94,45 +101,82 @@ bool Uploads(bool full)
     Bench b(WireSettings{});
     if (!b.link.IsConnected())
         return false;
+    std::printf("at memory speed\n");
     const UploadRun r = Upload(b, dir, kFpga);
-    std::printf("at memory speed: FPGA image upload (800000 bytes) %.1f ms, CPU %.2f s (goal: under 3 s)  %s\n", r.ms,
-                r.cpuSeconds, r.ok ? "ok" : "FAILED");
-    return ok && r.ok;
+    return Print(BudgetFigure{"FPGA image upload, CPU", r.cpuSeconds, 3.0, "s", r.ok}) && ok;
 }
 
-bool Run(const char* title, const WireSettings& wire)
+struct Exchanges {
+    bool ok = false;
+    double queryMs = 0;  // per query
+    double eepromMs = 0;
+    double waitCpu = 0;  // % while waiting on a silent module
+};
+
+Exchanges Measure(const WireSettings& wire)
 {
+    Exchanges e;
     Bench b(wire);
-    if (!b.link.IsConnected()) {
-        std::printf("%s: the virtual module did not answer\n", title);
-        return false;
-    }
+    if (!b.link.IsConnected())
+        return e;
     QString reply;
     QElapsedTimer timer;
     timer.start();
     int exchanges = 0;
     while (timer.elapsed() < kExchangeSeconds * 1000) {
         if (!b.link.QueryParam(kQueried, 200, reply))
-            return false;
+            return e;
         ++exchanges;
     }
-    const double perSecond = exchanges * 1000.0 / double(timer.elapsed());
+    e.queryMs = double(timer.nsecsElapsed()) / 1e6 / exchanges;
 
     timer.restart();
     for (int i = 0; i < kEepromReads; ++i)
         if (!b.link.ReadEeprom())
-            return false;
-    const double eepromMs = double(timer.nsecsElapsed()) / 1e6 / kEepromReads;
+            return e;
+    e.eepromMs = double(timer.nsecsElapsed()) / 1e6 / kEepromReads;
 
     b.pair.SysEx().SetFault(ModuleFault::silence);
     b.midi.MidiRequestParamText(kQueried);
     const double cpu0 = CpuSeconds();
     timer.restart();
     b.midi.MidiWaitResponse(kSilentWaitMs, false);
-    const double waitCpu = (CpuSeconds() - cpu0) / (double(timer.elapsed()) / 1000.0) * 100.0;
+    e.waitCpu = (CpuSeconds() - cpu0) / (double(timer.elapsed()) / 1000.0) * 100.0;
+    e.ok = true;
+    return e;
+}
 
-    std::printf("%-34s %10.0f %14.2f %20.2f\n", title, perSecond, eepromMs, waitCpu);
-    return true;
+bool MemorySpeed()
+{
+    std::printf("no wire model (memory speed)\n");
+    const Exchanges e = Measure({});
+    bool ok = Print(BudgetFigure{"query exchange, time", e.queryMs * 1000.0, 500, "us", e.ok});
+    ok = Print(BudgetFigure{"EEPROM read", e.eepromMs, 50, "ms", e.ok}) && ok;
+    ok = Print(BudgetFigure{"CPU waiting on a silent module", e.waitCpu, kWaitCpuBudget, "%", e.ok}) && ok;
+    return ok;
+}
+
+bool Cable()
+{
+    const WireSettings cable{SysExModule::kMidiBaud, 1};
+    std::printf("MIDI cable: 31250 baud, 1 ms latency\n");
+    const Exchanges e = Measure(cable);
+    const double byteMs = cable.ByteTimeUs() / 1000.0;
+    const double roundTripMs = 2.0 * cable.latencyMs;
+    // A query: the request frame and the module's text frame with the value.
+    const VirtualModule module;
+    const QByteArray value = QByteArray::number(module.Value(kQueried));
+    const double queryBytes = sysex::RequestParamTextFrame(kQueried).size() + sysex::ParamTextFrame(value).size();
+    const double queryUseful = QByteArray::number(kQueried).size() + 1 + value.size();  // "<n>?" and the value
+    // The EEPROM: one request, one data frame of 4096 bytes, 7 bits to a MIDI byte.
+    const double eepromBytes = sysex::BlockRequestFrame(sysex::RequestEeprom, 0, VirtualModule::kEepromSize).size() +
+                               sysex::DataFrame(sysex::EepromData, QByteArray(VirtualModule::kEepromSize, '\0')).size();
+    bool ok = Print(WireFigure{"query", e.queryMs, queryBytes * byteMs + roundTripMs, queryUseful * byteMs,
+                               kExchangeGoal, e.ok});
+    ok = Print(WireFigure{"EEPROM read (4096 bytes)", e.eepromMs, eepromBytes * byteMs + roundTripMs,
+                          VirtualModule::kEepromSize * byteMs, kUploadGoal, e.ok}) && ok;
+    ok = Print(BudgetFigure{"CPU waiting on a silent module", e.waitCpu, kWaitCpuBudget, "%", e.ok}) && ok;
+    return ok;
 }
 
 }  // namespace
@@ -140,9 +184,9 @@ bool Run(const char* title, const WireSettings& wire)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("%-34s %10s %14s %20s\n", "wire model", "queries/s", "EEPROM read ms", "CPU % waiting silent");
     const bool full = QCoreApplication::arguments().contains(QStringLiteral("--full"));
-    const bool ok = Run("none (memory speed)", {}) && Run("MIDI cable: 31250 baud, 1 ms", {SysExModule::kMidiBaud, 1});
-    const bool uploaded = Uploads(full);
-    return ok && uploaded ? 0 : 1;
+    bool ok = MemorySpeed();
+    ok = Cable() && ok;
+    ok = Uploads(full) && ok;
+    return ok ? 0 : 1;
 }

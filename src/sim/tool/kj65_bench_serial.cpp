@@ -1,8 +1,9 @@
 // kj65-bench-serial: how fast the serial link runs against the in-process virtual module.
 // With the wire model at 57600 baud and 1 ms latency it times an EEPROM read, 1000 queries and
-// uploads of an EEPROM and a firmware file (and with --full the FPGA image, about three minutes)
-// beside the line-rate ideal, with the CPU the host used meanwhile; without it, exchanges per
-// second, CPU time per exchange and the CPU time of an FPGA upload.
+// uploads of an EEPROM and a firmware file (and with --full the FPGA image, about three minutes),
+// each as actual / line-rate ideal and actual / physical line rate, with the CPU the host used
+// meanwhile; without it, the time and CPU per exchange, an EEPROM read and the CPU time of an
+// FPGA upload against their budgets. Exits 1 when a figure misses its goal.
 #include "link/ftdi_transport.h"
 #include "link/ftdi_wire.h"
 #include "link/link.h"
@@ -69,6 +70,12 @@ UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
     return TimeUpload(dir, c, [&](const QString& path) { return b.engine.UploadFtdi(path, c.startBlock); });
 }
 
+// Bytes per millisecond at the wire's line rate.
+double LineRateMs(const WireSettings& wire, double bytes) { return bytes * wire.ByteTimeUs() / 1000.0; }
+
+constexpr double kIdealGoal = 1.10;     // every timed exchange, at most 10 % above its ideal
+constexpr double kWaitCpuBudget = 5.0;  // % of one core while the host waits for the module
+
 bool WireModelUploads(const WireSettings& wire, bool full)
 {
     Bench b(wire);
@@ -79,17 +86,15 @@ bool WireModelUploads(const WireSettings& wire, bool full)
     if (full)
         cases << kFpga;
     bool ok = true;
-    std::printf("  uploads (time against the ideal; goal: at most 110%%):\n");
     for (const UploadCase& c : cases) {
         const UploadRun r = Upload(b, dir, c);
-        const double ideal = SerialUploadIdealMs(wire, c.size, c.startBlock);
-        std::printf("    %-26s %9.1f ms   ideal %9.1f ms   %5.1f%% of ideal   CPU %4.1f%% while waiting  %s\n",
-                    c.title, r.ms, ideal, 100.0 * r.ms / ideal, 100.0 * r.cpuSeconds / (r.ms / 1000.0),
-                    r.ok ? "ok" : "FAILED");
-        ok = ok && r.ok;
+        ok = Print(WireFigure{c.title, r.ms, SerialUploadIdealMs(wire, c.size, c.startBlock),
+                              LineRateMs(wire, c.size), kIdealGoal, r.ok}) && ok;
+        ok = Print(BudgetFigure{"  CPU while waiting", 100.0 * r.cpuSeconds / (r.ms / 1000.0), kWaitCpuBudget, "%", r.ok}) &&
+             ok;
     }
     if (!full)
-        std::printf("    (--full adds the FPGA image, about three minutes)\n");
+        std::printf("  (--full adds the FPGA image, about three minutes)\n");
     return ok;
 }
 
@@ -100,9 +105,7 @@ bool FreeRunFpgaUpload()
     if (!b.link.IsConnected() || !dir.isValid())
         return false;
     const UploadRun r = Upload(b, dir, kFpga);
-    std::printf("  FPGA image upload (800000 bytes): %.1f ms, CPU %.2f s (goal: under 3 s)  %s\n", r.ms, r.cpuSeconds,
-                r.ok ? "ok" : "FAILED");
-    return r.ok;
+    return Print(BudgetFigure{"FPGA image upload, CPU", r.cpuSeconds, 3.0, "s", r.ok});
 }
 
 int WireModelRun(bool full)
@@ -118,7 +121,7 @@ int WireModelRun(bool full)
 
     QElapsedTimer t;
     t.start();
-    const bool ok = b.link.ReadEeprom();
+    const bool read = b.link.ReadEeprom();
     const double eepromMs = t.nsecsElapsed() / 1e6;
     const int acks = VirtualModule::kEepromSize / 128;
     const double eepromIdealMs = VirtualModule::kEepromSize / bytesPerSecond * 1000 + acks * roundTripMs;
@@ -131,15 +134,16 @@ int WireModelRun(bool full)
     for (int i = 0; i < kQueries; ++i)
         answered += b.link.QueryParam(kQueried, 200, reply) ? 1 : 0;
     const double queriesMs = t.nsecsElapsed() / 1e6;
-    const double queriesIdealMs = kQueries * ((lineBytes + replyBytes) / bytesPerSecond * 1000 + roundTripMs);
+    const double queryBytes = kQueries * double(lineBytes + replyBytes);
+    const double queriesIdealMs = queryBytes / bytesPerSecond * 1000 + kQueries * roundTripMs;
 
     std::printf("wire model %d baud, %d ms latency\n", wire.baud, wire.latencyMs);
-    std::printf("  EEPROM read (4096 bytes, %d ACKs): %8.1f ms   ideal %8.1f ms   %5.1f%% of ideal  %s\n", acks,
-                eepromMs, eepromIdealMs, 100.0 * eepromIdealMs / eepromMs, ok ? "ok" : "FAILED");
-    std::printf("  %d queries:                     %8.1f ms   ideal %8.1f ms   %5.1f%% of ideal  %d answered\n",
-                kQueries, queriesMs, queriesIdealMs, 100.0 * queriesIdealMs / queriesMs, answered);
-    const bool uploaded = WireModelUploads(wire, full);
-    return ok && answered == kQueries && uploaded ? 0 : 1;
+    bool ok = Print(WireFigure{"EEPROM read (4096 bytes, 32 ACKs)", eepromMs, eepromIdealMs,
+                               LineRateMs(wire, VirtualModule::kEepromSize), kIdealGoal, read});
+    ok = Print(WireFigure{"1000 queries", queriesMs, queriesIdealMs, LineRateMs(wire, queryBytes), kIdealGoal,
+                          answered == kQueries}) && ok;
+    ok = WireModelUploads(wire, full) && ok;
+    return ok ? 0 : 1;
 }
 
 int FreeRun()
@@ -155,14 +159,15 @@ int FreeRun()
     const double seconds = t.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpu0;
     t.restart();
-    const bool ok = b.link.ReadEeprom();
+    const bool read = b.link.ReadEeprom();
     const double eepromMs = t.nsecsElapsed() / 1e6;
-    std::printf("no wire model\n");
-    std::printf("  %d queries: %.0f exchanges/s, %.2f us CPU per exchange\n", kFreeRunExchanges,
-                kFreeRunExchanges / seconds, cpu / kFreeRunExchanges * 1e6);
-    std::printf("  EEPROM read: %.2f ms %s\n", eepromMs, ok ? "ok" : "FAILED");
-    const bool uploaded = FreeRunFpgaUpload();
-    return ok && answered == kFreeRunExchanges && uploaded ? 0 : 1;
+    std::printf("no wire model (memory speed)\n");
+    const bool all = answered == kFreeRunExchanges;
+    bool ok = Print(BudgetFigure{"query exchange, time", seconds / kFreeRunExchanges * 1e6, 100, "us", all});
+    ok = Print(BudgetFigure{"query exchange, CPU", cpu / kFreeRunExchanges * 1e6, 50, "us", all}) && ok;
+    ok = Print(BudgetFigure{"EEPROM read", eepromMs, 50, "ms", read}) && ok;
+    ok = FreeRunFpgaUpload() && ok;
+    return ok ? 0 : 1;
 }
 
 }  // namespace

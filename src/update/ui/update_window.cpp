@@ -125,7 +125,9 @@ TForm3::TForm3(Link& link, UpdateServices& services, QSettings& settings, t_upda
     connect(&services_, &UpdateServices::busyChanged, this, [this](bool busy) {
         busyLampOn_ = busy;
         SetLamp(LED_busy, busy ? kBusyOn : kBusyOff, busy ? "white" : kLampOffText);
-        if (!busy)
+        if (busy)
+            StatusBar1->clearMessage();  // a hint shown before the work began
+        else
             parts_->progress.Idle();
     });
     FormCreate();
@@ -392,6 +394,14 @@ void TForm3::FormCreate()
     Timer1Timer();
 }
 
+bool TForm3::event(QEvent* event)
+{
+    // While an update runs the status line is its progress; a hint under the mouse would hide it.
+    if (event->type() == QEvent::StatusTip && (services_.IsBusy() || services_.UploadRecord.ScriptRunning))
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TForm3::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -516,7 +526,7 @@ void TForm3::AfterBoardRead()
 
 void TForm3::BtnCancelClick()
 {
-    flows_.AskCancel(parts_->progress.RunningStartBlock());
+    flows_.RequestCancel();
 }
 
 QString TForm3::TransferLine() const

@@ -142,6 +142,7 @@ public:
     void ClearBoardView();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "update/ui/update_window_parts.h"
 
+#include "update/update_time.h"
 #include "update/update_window_flows.h"
 
 #include <QLabel>
@@ -39,7 +40,6 @@ void BarProgress::SetPosition(qint64 position)
         inTransfer_ = false;
         startBlock_ = -1;
         bar_->setMaximum(int(qMax<qint64>(1, outerMaximum_)));
-        status_->setText(idleText_);
     }
     bar_->setValue(int(qBound<qint64>(0, position, qint64(bar_->maximum()))));
 }
@@ -49,6 +49,11 @@ void BarProgress::Report(const t_transfer_progress& progress)
     inTransfer_ = true;
     startBlock_ = progress.startBlock;
     status_->setText(TransferStatusText(progress));
+}
+
+void BarProgress::CountDown(const QString& what, int secondsLeft)
+{
+    status_->setText(secondsLeft > 0 ? CountDownText(what, secondsLeft) : what);
 }
 
 void BarProgress::SetStatusText(const QString& text)

@@ -23,13 +23,15 @@ private:
 };
 
 // The bar follows the running transfer; a script's line count comes back when a transfer inside
-// it ends. The status line shows the transfer's file, bytes, rate and time remaining.
+// it ends. The status line shows the transfer's file, bytes, rate and time remaining and the
+// whole update's time left (kept until the next transfer reports), and counts a restart down.
 class BarProgress : public TransferProgress {
 public:
     BarProgress(QProgressBar* bar, QLabel* status, QString idleText);
     void SetMaximum(qint64 maximum) override;
     void SetPosition(qint64 position) override;
     void Report(const t_transfer_progress& progress) override;
+    void CountDown(const QString& what, int secondsLeft) override;
 
     // The first flash block of the transfer running now, -1 when none runs.
     int RunningStartBlock() const { return inTransfer_ ? startBlock_ : -1; }

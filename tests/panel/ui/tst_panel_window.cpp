@@ -53,10 +53,16 @@ struct Rig : test::ModuleLink {
     std::unique_ptr<TForm4> window;
 };
 
-// The file dialog of a backup, answered with one path.
+// The file dialog of a backup, answered with one path, and the restore's list, answered OK.
 struct ChosenFile : BackupPorts {
     QString path;
+    QStringList restoreList;
     std::optional<QString> ChooseFile(const t_backup_file_choice&) override { return path; }
+    bool ConfirmRestore(const QString&, const QStringList& presets) override
+    {
+        restoreList = presets;
+        return true;
+    }
 };
 
 }  // namespace
@@ -369,6 +375,7 @@ private slots:
         QCOMPARE(rig.module.Flash().mid(kVoiceBlock * kBlock, kBlock), voicesBefore);
         ports.path = rig.dir.filePath(QStringLiteral("presets.dat"));
         QTest::mouseClick(rig.window->BtnRestorePresets, Qt::LeftButton);
+        QCOMPARE(ports.restoreList.size(), 3);  // presets 0..2 listed before they were sent
         QCOMPARE(rig.module.Flash().mid(kPresetBlock * kBlock, 512), presetBefore);
     }
 

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,11 +45,12 @@ struct ScriptedPrompter : UpdateWindowPrompter {
     QStringList asked;
     QList<t_file_dialog> dialogs;
     std::function<void()> onQuestion;  // runs when a question is asked
+    t_answer cancelAnswer = t_answer::no;  // to the question the Cancel button brings up
 
     t_answer AskYesNo(const QString& text) override
     {
         asked << text;
-        return yesNo;
+        return text.startsWith(QLatin1String("Cancel the update?")) ? cancelAnswer : yesNo;
     }
     bool AskOkCancel(const QString& text) override
     {
@@ -97,7 +100,7 @@ struct Rig {
         QDir(dir.path()).mkpath(QStringLiteral("user"));
         t_update_window_setup setup;
         setup.variant = variant;
-        setup.folders = {demo, demo, dir.filePath(QStringLiteral("user"))};
+        setup.folders = {demo, demo, dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("transcripts"))};
         setup.dreamAppDefault = dir.filePath(QStringLiteral("no-such-tool/DreamDFU.exe"));
         setup.editorFiles = dir.filePath(QStringLiteral("editor_files"));
         setup.window = [this](const QString& name) { return name == QLatin1String("TForm2") ? &logWindow : nullptr; };
@@ -236,7 +239,7 @@ private slots:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const QString line = rig.window->TransferLine();
-            if (line.contains(QLatin1String("bytes")) && !transferLines.contains(line))
+            if (line.contains(QLatin1String(" kB")) && !transferLines.contains(line))
                 transferLines << line;
         });
         watch.start(5);
@@ -259,7 +262,7 @@ private slots:
         QVERIFY(!rig.services.UploadRecord.ScriptRunning);
         QVERIFY(!transferLines.isEmpty());
         QVERIFY2(std::any_of(transferLines.begin(), transferLines.end(),
-                             [](const QString& l) { return l.startsWith(QLatin1String("kj6_main.bin: ")) && l.endsWith(QLatin1String(" left")); }),
+                             [](const QString& l) { return l.startsWith(QLatin1String("kj6_main.bin ")) && l.endsWith(QLatin1String(" left")); }),
                  qPrintable(transferLines.join(QLatin1Char('\n'))));
 
         rig.Tick();
@@ -276,10 +279,14 @@ private slots:
         QTest::addColumn<bool>("withScripts");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("asked");  // whether the cable question came
-        QTest::newRow("silent module") << ModuleFault::silence << true << "ERROR: Sync failed!" << false;
+        QTest::addColumn<QStringList>("summary");  // empty: none is written
+        QTest::newRow("silent module") << ModuleFault::silence << true << "ERROR: Sync failed!" << false << QStringList();
+        // The pre-flight gets no answer to whether the module may take the sample files.
         QTest::newRow("silent after the board read")
-            << ModuleFault::silent_after_connect << true << "ERROR: Update failed!" << true;
-        QTest::newRow("scripts missing") << ModuleFault::none << false << "ERROR: Update failed!" << true;
+            << ModuleFault::silent_after_connect << true << "ERROR: Pre-flight check failed, nothing sent." << true
+            << QStringList();
+        QTest::newRow("scripts missing") << ModuleFault::none << false << "ERROR: Update failed!" << true
+                                         << QStringList{"No update step completed."};
     }
     void fullUpdateThatCannotRunReportsTheFailureAndNoSummary()
     {
@@ -287,6 +294,7 @@ private slots:
         QFETCH(bool, withScripts);
         QFETCH(QString, failure);
         QFETCH(bool, asked);
+        QFETCH(QStringList, summary);
         Rig rig;
         rig.Connect();
         if (!withScripts)
@@ -296,7 +304,7 @@ private slots:
         QVERIFY2(rig.messages.contains(failure), qPrintable(rig.Text()));
         QVERIFY2(!rig.messages.contains(QStringLiteral("Update done!")), qPrintable(rig.Text()));
         QVERIFY(!rig.messages.contains(QStringLiteral("No updates done, device is up to date.")));
-        QVERIFY(SummaryOf(rig.messages).isEmpty());
+        QCOMPARE(SummaryOf(rig.messages), summary);
         QCOMPARE(!rig.prompter.asked.isEmpty(), asked);
         QVERIFY(!rig.services.IsBusy());
         QVERIFY(!rig.services.UploadRecord.ScriptRunning);
@@ -622,19 +630,24 @@ private slots:
         QCOMPARE(rig.prompter.dialogs.first().filterEntry, 1);
     }
 
-    void cancelStopsTheTransferAfterSayingWhatTheModuleIsLeftWith_data()
+    void cancelAsksAtTheNextBlockAndStopsOnlyOnYes_data()
     {
         QTest::addColumn<bool>("serial");
-        QTest::newRow("midi") << false;
-        QTest::newRow("serial") << true;
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("midi, No") << false << false;
+        QTest::newRow("midi, Yes") << false << true;
+        QTest::newRow("serial, No") << true << false;
+        QTest::newRow("serial, Yes") << true << true;
     }
-    void cancelStopsTheTransferAfterSayingWhatTheModuleIsLeftWith()
+    void cancelAsksAtTheNextBlockAndStopsOnlyOnYes()
     {
         QFETCH(bool, serial);
+        QFETCH(bool, yes);
         Rig rig(t_update_variant::updater, serial);
         rig.module.SetShadowMemory(false);
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/kj6_main.bin");
+        rig.prompter.cancelAnswer = yes ? t_answer::yes : t_answer::no;
         // Press Cancel as soon as the first blocks have gone.
         QTimer press;
         QObject::connect(&press, &QTimer::timeout, [&] {
@@ -644,16 +657,79 @@ private slots:
             }
         });
         press.start(1);
-        rig.window->UpdateviaMIDIorFTDIDeviceClick(3);
+        const bool ok = rig.window->Flows().SingleFileUpload(3, true);
         press.stop();
-        QVERIFY(!rig.prompter.asked.isEmpty());
-        QVERIFY2(rig.prompter.asked.last().contains(QLatin1String("needs the FPGA upload again")),
-                 qPrintable(rig.prompter.asked.join('\n')));
-        QVERIFY2(rig.Text().contains(QLatin1String("Upload cancelled.")), qPrintable(rig.Text()));
-        QVERIFY(rig.messages.contains(QStringLiteral("WARNING: Update failed or cancelled!")));
+        const QStringList questions = rig.prompter.asked.filter(QStringLiteral("Cancel the update?"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.first().contains(QLatin1String("The FPGA sound engine image is half written")) &&
+                     questions.first().contains(QLatin1String("Do not power off the module")),
+                 qPrintable(questions.first()));
+        QCOMPARE(ok, !yes);
+        if (yes) {
+            QVERIFY2(rig.messages.contains(QStringLiteral("Update cancelled. What the module holds now:")), qPrintable(rig.Text()));
+            QVERIFY(rig.Text().contains(QLatin1String("- The FPGA sound engine image is half written")));
+            QVERIFY(rig.messages.contains(QStringLiteral("WARNING: Update failed or cancelled!")));
+        } else {
+            QVERIFY(rig.messages.contains(QStringLiteral("Not cancelled, the update goes on.")));
+            QVERIFY(rig.messages.contains(QStringLiteral("File upload to KJ6.5 OK.")));
+        }
         QVERIFY(!rig.services.IsBusy());
         rig.Tick();
         QVERIFY(!rig.window->BtnCancel->isEnabled());
+    }
+
+    void statusLineShowsTheFileAndTheWholeUpdateAndNoHintWhileBusy()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.window->show();
+        rig.prompter.openFile = rig.demo + QStringLiteral("/waveset0.bin");
+        QString lineBetweenFiles;
+        QString messageAfterHint = QStringLiteral("(none)");
+        QMetaObject::Connection watch =
+            QObject::connect(&rig.services, &UpdateServices::messageAdded, [&](const QString& m) {
+                if (m != QLatin1String("Sending Wave file \"waveset3.bin\"..."))
+                    return;
+                lineBetweenFiles = rig.window->TransferLine();
+                QStatusTipEvent hint(QStringLiteral("Update Firmware only (Controller)"));
+                QCoreApplication::sendEvent(rig.window.get(), &hint);
+                messageAfterHint = rig.window->StatusBar1->currentMessage();
+            });
+        QVERIFY(rig.window->Flows().SingleFileUpload(5, false));
+        QObject::disconnect(watch);
+        // The group's third file is done: its line, and the time the other five take.
+        static const QRegularExpression line(QStringLiteral(
+            "^waveset2\\.bin 16/16 kB, [0-9.]+ kB/s, 0:00 left \\| update: \\d+:\\d\\d left$"));
+        QVERIFY2(line.match(lineBetweenFiles).hasMatch(), qPrintable(lineBetweenFiles));
+        QCOMPARE(messageAfterHint, QString());
+        // Idle again: hints show.
+        QStatusTipEvent hint(QStringLiteral("Update Firmware only (Controller)"));
+        QCoreApplication::sendEvent(rig.window.get(), &hint);
+        QCOMPARE(rig.window->StatusBar1->currentMessage(), QStringLiteral("Update Firmware only (Controller)"));
+    }
+
+    void everyUpdateLeavesATranscriptAndSaysWhere()
+    {
+        Rig rig;
+        rig.Connect();
+        rig.prompter.openFile = rig.demo + QStringLiteral("/fir_coe.dat");
+        QVERIFY(rig.window->Flows().SingleFileUpload(7, false));
+        const QDir folder(rig.dir.filePath(QStringLiteral("transcripts")));
+        const QStringList files = folder.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(files.first().endsWith(QStringLiteral("_serial-%1.txt").arg(rig.link.BoardInfo.FPGAserial)),
+                 qPrintable(files.first()));
+        QVERIFY(rig.messages.contains(QStringLiteral("Transcript of this update: ") +
+                                      QDir::toNativeSeparators(folder.filePath(files.first()))));
+        QFile file(folder.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("Sending FIR COE file \"fir_coe.dat\"..."));
+        QVERIFY(text.contains("File upload to KJ6.5 OK."));
+        // A cancelled file dialog is no update and leaves no transcript.
+        rig.prompter.openFile.clear();
+        QVERIFY(!rig.window->Flows().SingleFileUpload(7, false));
+        QCOMPARE(folder.entryList(QDir::Files).size(), 1);
     }
 };
 
