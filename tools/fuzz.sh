@@ -39,7 +39,7 @@ shared_seeds() {
 # Longest input per target: whole files for the loaders, a few exchanges for the links.
 max_len() {
   case $1 in
-    fuzz_preset_file) echo 70000 ;;
+    fuzz_preset_file) echo 70000 ;;  # 17 blocks of 4096 bytes
     fuzz_sysex|fuzz_serial_link|fuzz_csv_line) echo 8192 ;;
     *) echo 32768 ;;
   esac

@@ -1,4 +1,5 @@
-// Preset block files: any file into a preset list; what was read must fit the list.
+// Preset block files (whole 4096-byte blocks, a record and filler each): any file into a preset
+// list; what was read must fit the list.
 #include "fuzz_support.h"
 #include "presets/preset_file.h"
 #include "presets/preset_list.h"
