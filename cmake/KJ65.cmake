@@ -36,7 +36,8 @@ function(kj65_add_gtest name dir)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial})
+  # The program's name is each test's label: a build of a few programs runs their tests by it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial} LABELS ${name})
 endfunction()
 
 # kj65_add_qtest(FILE LIBS ...): one QtTest program per tst_*.cpp file, run offscreen.
@@ -49,5 +50,5 @@ function(kj65_add_qtest file)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KJ65_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KJ65_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300 LABELS ${name})
 endfunction()

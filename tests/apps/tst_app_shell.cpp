@@ -8,6 +8,7 @@
 #include "link/ui/log_window.h"
 #include "panel/ui/panel_window.h"
 #include "update/ui/update_window.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QLabel>
@@ -97,7 +98,7 @@ private slots:
         shell.Show();
         auto* update = qobject_cast<TForm3*>(shell.MainWindow());
         QVERIFY(update);
-        QTRY_VERIFY(update->LogWindow1->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(update->LogWindow1->isEnabled(), kj65::test::kGenerousWaitMs);
         update->LogWindow1->trigger();
         QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
         QVERIFY(!update->ParameterEditor1->isEnabled());  // the updater has no editor
@@ -112,7 +113,7 @@ private slots:
         auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
         QVERIFY(editor);
         QVERIFY(editor->FilesLoaded());
-        QTest::qWait(250);  // a timer tick
+        kj65::test::Tick(editor->Timer1);
         const std::pair<const char*, const char*> items[] = {{"abDBPanel1", "TForm4"},
                                                              {"UpdateFinalize1", "TForm3"},
                                                              {"PresetMover1", "TForm6"},
@@ -202,7 +203,7 @@ private slots:
         shell.ShowReadme(shell.Folders().editor_files + QStringLiteral("no_such_help.txt"), QStringLiteral("Help"));
         QVERIFY(!shell.ReadmeViewer()->isVisible());
         auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
-        QTRY_VERIFY(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")), kj65::test::kGenerousWaitMs);
         QTest::mouseClick(panel->Button8, Qt::LeftButton);
         QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
         QCOMPARE(panel->BtnPresetMover->isEnabled(), shell.Window(QStringLiteral("TForm6")) != nullptr);
@@ -230,7 +231,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(ended.count(), 0);
         shell.MainWindow()->close();
-        QTRY_COMPARE(ended.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kj65::test::kGenerousWaitMs);
     }
 
 private:

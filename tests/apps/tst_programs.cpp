@@ -1,5 +1,7 @@
 // The built programs as a user starts them: command-line options, and a start from another
 // working folder that a termination signal ends cleanly, with the settings written.
+#include "test_waits.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -104,7 +106,7 @@ private:
         p.setWorkingDirectory(workDir.path());
         p.start(Program(program), {});
         QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(CatchesSigterm(p.processId()) || p.state() != QProcess::Running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesSigterm(p.processId()) || p.state() != QProcess::Running, kj65::test::kGenerousWaitMs);
         QCOMPARE(p.state(), QProcess::Running);  // still up: it did not fail on its own
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(10000));

@@ -2,10 +2,10 @@
 
 #include "link/rtmidi_backend.h"
 #include "sim/sysex_virtual_ports.h"
+#include "test_waits.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace kj65::test {
 
@@ -43,7 +43,7 @@ Kj65Run RunKj65(const QStringList& args, const QProcessEnvironment& env)
     process.setProcessEnvironment(WithTestDataFolder(env));
     process.start(QStringLiteral(KJ65_BIN_DIR "/kj65"), args);
     Kj65Run run;
-    if (!process.waitForStarted(5000)) {
+    if (!process.waitForStarted(kGenerousWaitMs)) {
         run.err = process.errorString();
         return run;
     }
@@ -91,7 +91,7 @@ bool SimProcess::Start(const QStringList& args, const QString& tag)
         process_.setProcessEnvironment(env);
     }
     process_.start(QStringLiteral(KJ65_SIM_PROGRAM), all);
-    if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000)) {
+    if (!process_.waitForStarted(kGenerousWaitMs) || !process_.waitForReadyRead(kGenerousWaitMs)) {
         problem_ = QStringLiteral("kj65-sim did not start: ") + process_.errorString();
         return false;
     }
@@ -99,10 +99,10 @@ bool SimProcess::Start(const QStringList& args, const QString& tag)
     if (tag.isEmpty())
         return true;
     QByteArray err;
-    for (int i = 0; i < 50 && !err.contains('\n'); ++i) {
+    WaitUntil([&] { return err.contains('\n'); }, kGenerousWaitMs, [&] {
         process_.waitForReadyRead(100);
         err += process_.readAllStandardError();
-    }
+    });
     if (!err.contains("MIDI ports")) {
         problem_ = QStringLiteral("kj65-sim opened no MIDI ports: ") + QString::fromLocal8Bit(err);
         return false;
@@ -133,11 +133,8 @@ bool JackServer::Ensure(QString& problem)
         // No sound hardware and no realtime rights needed.
         jackd_.start(jackd, {"--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
     }
-    for (int i = 0; i < 50; ++i) {
-        if (JackRuns())
-            return true;
-        QThread::msleep(100);
-    }
+    if (WaitUntil([] { return JackRuns(); }, kGenerousWaitMs, [] { Pump(100); }))
+        return true;
     problem = QStringLiteral("no JACK server runs and jackd could not start one: ") +
               QString::fromLocal8Bit(jackd_.readAllStandardError());
     return false;

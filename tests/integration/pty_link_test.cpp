@@ -2,6 +2,7 @@
 // opened with QSerialPort as an extra serial device.
 #include "link/qserial_pipe.h"
 #include "serial_link_fixture.h"
+#include "test_waits.h"
 
 #include <QProcess>
 
@@ -23,11 +24,12 @@ protected:
         }
     }
 
-    // Starts kj65-sim with args and connects to its device; false when either fails.
+    // Starts kj65-sim with args and connects to its device; false when either fails. Without
+    // MIDI ports: a busy or missing MIDI system must not hold up the serial side.
     bool StartAndConnect(const QStringList& args)
     {
-        sim.start(QStringLiteral(KJ65_SIM_PROGRAM), args);
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+        sim.start(QStringLiteral(KJ65_SIM_PROGRAM), args + QStringList{QStringLiteral("--no-midi")});
+        if (!sim.waitForStarted(kGenerousWaitMs) || !sim.waitForReadyRead(kGenerousWaitMs))
             return false;
         const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
         qputenv(SystemSerialSource::kExtraPortsVariable, path.toLocal8Bit());
@@ -69,8 +71,7 @@ TEST_F(PtyLinkTest, ExchangesEverythingThroughTheTerminal)
     ctx.mirror.Set(1016, 9);
     ctx.state.LastBlockStart = -1;
     ASSERT_TRUE(link.SendCommand("1270=4"));
-    for (int i = 0; i < 200 && ctx.state.LastBlockStart.load() != 1016; ++i)
-        ftdi.FtdiPoll();
+    WaitUntil([&] { return ctx.state.LastBlockStart.load() == 1016; }, kGenerousWaitMs, [&] { ftdi.FtdiPoll(); });
     EXPECT_EQ(ctx.state.LastBlockStart.load(), 1016);
     EXPECT_EQ(ctx.mirror.Get(1016), 0);
 }
@@ -105,8 +106,7 @@ TEST_F(PtyLinkTest, PollNoticesADeviceThatVanishedWhileIdle)
     ASSERT_TRUE(StartAndConnect({}));
     sim.terminate();
     ASSERT_TRUE(sim.waitForFinished(3000));
-    for (int i = 0; i < 100 && link.IsConnected(); ++i)
-        link.Poll();
+    WaitUntil([&] { return !link.IsConnected(); }, kGenerousWaitMs, [&] { link.Poll(); });
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
     EXPECT_EQ(log.filter("### ERROR: Serial device lost: ").size(), 1) << log.join('\n').toStdString();

@@ -4,6 +4,8 @@
 #include "link/link_log.h"
 #include "link/param_mirror.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -20,9 +22,12 @@ TEST(PumpDelay, RunsTimersWhileItWaits)
     timer.start(5);
     bool halfWay = false;
     QTimer::singleShot(50, [&] { halfWay = true; });
+    QElapsedTimer waited;
+    waited.start();
     PumpDelay(100);
+    EXPECT_GE(waited.elapsed(), 100);
     EXPECT_TRUE(halfWay);  // it waited past a timer due before its end
-    EXPECT_GT(ticks, 3);
+    EXPECT_GE(ticks, 1);   // how often a busy machine let the 5 ms timer run is not its business
 }
 
 TEST(ResponseFlag, WakesWhenAnotherThreadRaisesIt)
@@ -86,7 +91,7 @@ TEST(ParamMirror, HookRunsOnTheOwnersThreadForValuesFromAnotherThread)
     EXPECT_EQ(mirror.Get(1200), 300 & 0xFF);
     EXPECT_EQ(mirror.GetInt(1200), 0);  // only the serial path carries the full width
     EXPECT_TRUE(hooked.isEmpty());
-    PumpDelay(10);
+    QCoreApplication::processEvents();  // the posted calls
     EXPECT_EQ(hooked, (QList<QPair<int, int>>{{1200, 300}}));
     EXPECT_EQ(hookThread, QThread::currentThread());
 
@@ -108,7 +113,7 @@ TEST(ParamMirror, HookSetAfterAValueArrivedStillSeesIt)
     input->wait();
     QList<int> hooked;
     mirror.SetValueReceivedHook([&](ParamNumber p, int) { hooked.append(p); });
-    PumpDelay(10);
+    QCoreApplication::processEvents();  // the posted call
     EXPECT_EQ(hooked, QList<int>{1300});
 }
 

@@ -48,8 +48,7 @@ protected:
                 GTEST_SKIP() << "no JACK server runs and jackd is not installed";
             // The command CI uses too: no sound hardware, no realtime rights needed.
             jack_.start(jackd, {"--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
-            for (int i = 0; i < 50 && !JackRuns(); ++i)
-                PumpDelay(100);
+            WaitUntil([] { return JackRuns(); }, kGenerousWaitMs, [] { Pump(100); });
             if (!JackRuns())
                 GTEST_SKIP() << "no JACK server runs and jackd could not start one: "
                              << jack_.readAllStandardError().toStdString();
@@ -60,9 +59,12 @@ protected:
         env.insert(QLatin1String(SysExVirtualPorts::kTagVariable), tag);
         sim_.setProcessEnvironment(env);
         sim_.start(QStringLiteral(KJ65_SIM_PROGRAM), {});
-        ASSERT_TRUE(sim_.waitForStarted(5000));
-        for (int i = 0; i < 50 && !sim_.readAllStandardError().contains("MIDI ports"); ++i)
+        ASSERT_TRUE(sim_.waitForStarted(kGenerousWaitMs));
+        QByteArray err;
+        WaitUntil([&] { return err.contains("MIDI ports"); }, kGenerousWaitMs, [&] {
             sim_.waitForReadyRead(100);
+            err += sim_.readAllStandardError();
+        });
 
         backend_ = std::make_unique<RtMidiBackend>();
         midi_ = std::make_unique<MidiSysExTransport>(ctx, *backend_);
@@ -115,7 +117,7 @@ TEST_F(JackMidiTest, ExchangesAndBlockReadsCrossJack)
     link.SendParamBlock(1100, 32);
     ctx.mirror.Clear();
     link.RequestParamBlock(1100, 32);
-    PumpDelay(50);
+    WaitUntil([&] { return ctx.mirror.Get(1131) == 31 + 40; });
     for (int i = 0; i < 32; ++i) {
         ASSERT_EQ(ctx.mirror.Get(1100 + i), i + 40) << i;
         reference.SetValue(1100 + i, i + 40);

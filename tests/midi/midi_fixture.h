@@ -4,6 +4,7 @@
 #include "link/inprocess_midi_backend.h"
 #include "link/link.h"
 #include "link/midi_sysex_transport.h"
+#include "test_waits.h"
 
 #include <QCoreApplication>
 #include <QMutex>

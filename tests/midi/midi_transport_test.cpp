@@ -4,6 +4,7 @@
 #include "midi_fixture.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
     // The last frame the peer got, once it got count frames in all.
     QByteArray SentFrame(int count)
     {
-        for (int i = 0; i < 200 && peer.Received().size() < count; ++i)
-            PumpDelay(5);
+        WaitUntil([&] { return peer.Received().size() >= count; });
         const QList<QByteArray> received = peer.Received();
         return received.size() >= count ? received[count - 1] : QByteArray();
     }
@@ -281,8 +281,7 @@ TEST_F(MidiTransportTest, LongMessagesArriveInPiecesOf8192Bytes)
     EXPECT_TRUE(FromModule(frame, 1000, [this] { RequestEeprom(); }));
     // The first piece answers the request; the second is handled on the input thread after it.
     const QString second = QStringLiteral("* MIDI IN (%1 Bytes SysEx) ").arg(frame.size() - 8192);
-    for (int i = 0; i < 400 && !log.Contains(second); ++i)
-        PumpDelay(5);
+    WaitUntil([&] { return log.Contains(second); });
     const QStringList lines = log.Lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("* MIDI IN (8192 Bytes SysEx) ")));
     EXPECT_TRUE(lines.contains(second));
@@ -316,11 +315,15 @@ TEST_F(MidiTransportTest, ShortMessagesAreTracedButNotAnswers)
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(FromModule(Hex(c.bytes), 20));
-        EXPECT_TRUE(log.Contains(QLatin1String(c.line))) << c.line;
+        EXPECT_TRUE(WaitUntil([&] { return log.Contains(QLatin1String(c.line)); })) << c.line;
     }
     log.Clear();
+    // Active sensing is not traced: the note behind it is, and messages arrive in order.
     EXPECT_FALSE(FromModule(Hex("FE"), 20));
-    EXPECT_TRUE(log.Lines().filter(QStringLiteral("* MIDI IN")).isEmpty());
+    backend.ToHost(Hex("903C64"));
+    ASSERT_TRUE(WaitUntil([&] { return !log.Lines().filter(QStringLiteral("* MIDI IN")).isEmpty(); }));
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("* MIDI IN")),
+              QStringList{QStringLiteral("* MIDI IN KJ6.5 Virtual Module MIDI Out: 90 3c 64 (Note ON)")});
 }
 
 TEST_F(MidiTransportTest, NotesGoToTheOpenedOutput)
@@ -332,29 +335,49 @@ TEST_F(MidiTransportTest, NotesGoToTheOpenedOutput)
     midi.MidiClose();
     midi.MidiSendNote(0, 60, 100);
     midi.MidiSetValue(1000, 1);
-    PumpDelay(20);
-    EXPECT_EQ(peer.Received().size(), 2);
+    // Nothing sent while closed: the first frame after reopening is the third the peer gets.
+    OpenPair(midi);
+    midi.MidiSendNote(3, 61, 1);
+    EXPECT_EQ(HexText(SentFrame(3)), QStringLiteral("93 3D 01"));
+    EXPECT_EQ(peer.Received().size(), 3);
 }
 
 // The fault seen before: a block read timed out, its answer came during the next read of the same
-// kind and was returned as that read's data.
+// kind and was returned as that read's data. The late answer either reaches the input thread
+// before the next request gives the old exchange up (then it is the old request's answer) or
+// after (then it is dropped); each order is forced here, and either way the next read returns
+// only its own data.
 TEST_F(MidiTransportTest, ALateDataFrameIsNeverTakenForTheNextRead)
 {
     const QByteArray late(4096, char(0x11));
     const QByteArray fresh(4096, char(0x22));
-    int requests = 0;
-    peer.SetReply([&](const QByteArray& f) {
-        if (f.size() > kCommandOffset && quint8(f[kCommandOffset]) == sysex::RequestEeprom && ++requests == 2)
-            return QList<QByteArray>{DataFrame(EepromData, fresh)};
-        return QList<QByteArray>{};
-    });
-    RequestEeprom();
-    ASSERT_EQ(midi.MidiAwaitAnswer(1000, true).outcome, Outcome::no_reply);  // owed for 1000 ms
-    backend.ToHost(DataFrame(EepromData, late));  // the first read's answer, after its wait
+    const QString dropped = QStringLiteral("* SysEx late frame 1D dropped");
+    for (const bool beforeTheNextRequest : {true, false}) {
+        SCOPED_TRACE(beforeTheNextRequest ? "late frame before the next request" : "late frame during the next request's wait");
+        log.Clear();
+        int requests = 0;
+        peer.SetReply([&](const QByteArray& f) {
+            if (f.size() > kCommandOffset && quint8(f[kCommandOffset]) == sysex::RequestEeprom && ++requests == 2)
+                return QList<QByteArray>{DataFrame(EepromData, fresh)};
+            return QList<QByteArray>{};
+        });
+        RequestEeprom();
+        ASSERT_EQ(midi.MidiAwaitAnswer(1000, true).outcome, Outcome::no_reply);  // owed for 1000 ms
+        if (beforeTheNextRequest) {
+            backend.ToHost(DataFrame(EepromData, late));
+            // Still the first request's answer: its wait ends with it.
+            ASSERT_TRUE(midi.MidiAwaitAnswer(kGenerousWaitMs, false).Ok());
+        } else {
+            // Sent from the event loop the next request runs while it waits for the owed answer,
+            // that is after that request gave the old exchange up.
+            QTimer::singleShot(0, [&] { backend.ToHost(DataFrame(EepromData, late)); });
+        }
 
-    ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
-    EXPECT_EQ(ctx.data.Read(0, 4096), fresh);
-    EXPECT_TRUE(log.Contains(QStringLiteral("* SysEx late frame 1D dropped")));
+        ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
+        EXPECT_EQ(ctx.data.Read(0, 4096), fresh);
+        EXPECT_EQ(requests, 2);
+        EXPECT_EQ(log.Contains(dropped), !beforeTheNextRequest);
+    }
 }
 
 TEST_F(MidiTransportTest, ALateAnswerThatNeverComesDelaysTheNextRequestOnly)

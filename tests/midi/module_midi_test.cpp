@@ -117,7 +117,8 @@ TEST_F(ModuleOverMidi, GroupSendAndRequest)
         module.SetValue(1200 + i, (i * 7) & 0xFF);
     ctx.mirror.Clear();
     link.RequestParamBlock(1200, 200);
-    PumpDelay(20);  // the second block may follow the first response
+    // The second block may follow the first response.
+    WaitUntil([&] { return ctx.mirror.Get(1399) == (199 * 7 & 0xFF); });
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(ctx.mirror.Get(1200 + i), (i * 7) & 0xFF) << i;
 }
@@ -163,7 +164,7 @@ TEST_F(ModuleOverMidi, ValuesTheModuleChangesItselfReachTheMirror)
     int hookCalls = 0;
     ctx.mirror.SetValueReceivedHook([&](ParamNumber, int) { ++hookCalls; });
     EXPECT_TRUE(link.SendCommand(QStringLiteral("1268=3")));
-    PumpDelay(50);
+    WaitUntil([&] { return hookCalls >= 1495 - 1000 + 1; });
     EXPECT_EQ(ctx.mirror.Get(1005), 99);
     EXPECT_EQ(ctx.mirror.Get(1495), 12);
     EXPECT_EQ(hookCalls, 1495 - 1000 + 1);

@@ -3,12 +3,16 @@
 #include "link/sysex_codec.h"
 #include "sim/sysex_inprocess.h"
 #include "sim/sysex_module.h"
+#include "test_waits.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace kj65 {
 namespace {
@@ -31,7 +35,7 @@ public:
     // Waits (generously) until count frames came; returns them all.
     QList<QByteArray> WaitFor(int count)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(test::kGenerousWaitMs);
         for (;;) {
             {
                 QMutexLocker lock(&mutex_);
@@ -150,17 +154,25 @@ TEST_F(SysExModuleFaultTest, LateBlockArrivesAfterTheDelayAndLaterFramesFollowIt
     VirtualModule other;
     InProcessMidiModule pair(other);
     FrameLog received;
-    ASSERT_TRUE(pair.Backend().OpenInput(0, [&received](const unsigned char* bytes, std::size_t size) { received.Add(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size))); }));
+    // When the first answer arrived, counted from just before the requests were sent: a lower
+    // bound that a busy machine can only make larger.
+    QElapsedTimer sent;
+    std::atomic<qint64> firstAnswerMs{-1};
+    ASSERT_TRUE(pair.Backend().OpenInput(0, [&](const unsigned char* bytes, std::size_t size) {
+        qint64 none = -1;
+        firstAnswerMs.compare_exchange_strong(none, sent.elapsed());
+        received.Add(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+    }));
     ASSERT_TRUE(pair.Backend().OpenOutput(0));
     pair.SysEx().SetFault(ModuleFault::late);
     pair.SysEx().SetLateMs(400);
     const QByteArray page = DataFrame(EditPagesData, other.EditPage());
 
+    sent.start();
     pair.Backend().Send(0, BlockRequestFrame(RequestEditPages, 0, 512));
     pair.Backend().Send(0, CommandStringFrame("254?"));
-    QThread::msleep(100);
-    EXPECT_TRUE(received.Take().isEmpty());
     EXPECT_EQ(received.WaitFor(2), (QList<QByteArray>{page, kFirmware}));
+    EXPECT_GE(firstAnswerMs.load(), 400);
 
     pair.Backend().Send(0, BlockRequestFrame(RequestEditPages, 0, 512));  // on time again
     EXPECT_EQ(received.WaitFor(1), QList<QByteArray>{page});

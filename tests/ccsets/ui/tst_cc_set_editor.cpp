@@ -3,6 +3,7 @@
 #include "cc_rig_fixture.h"
 #include "ccsets/ui/cc_set_window.h"
 #include "common/text_file.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,7 +44,7 @@ private:
             editor->selectAll();
             QTest::keyClicks(editor, text);
             QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_VERIFY(!grid->viewport()->findChild<QLineEdit*>() || !grid->viewport()->findChild<QLineEdit*>()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!grid->viewport()->findChild<QLineEdit*>() || !grid->viewport()->findChild<QLineEdit*>()->isVisible(), kj65::test::kGenerousWaitMs);
         }
         QString Cell(int col) const { return window->Editor().Table().Cell(col, window->Editor().CurrentRow()); }
 

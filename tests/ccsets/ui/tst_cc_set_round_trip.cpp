@@ -5,6 +5,7 @@
 #include "cc_rig_fixture.h"
 #include "ccsets/ui/cc_set_window.h"
 #include "kj65_process_fixture.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -121,7 +122,7 @@ private slots:
                 cell->selectAll();
                 QTest::keyClicks(cell, QLatin1String(text));
                 QTest::keyClick(cell, Qt::Key_Return);
-                QTRY_COMPARE(editor.Table().Cell(col, row), QLatin1String(text));
+                QTRY_COMPARE_WITH_TIMEOUT(editor.Table().Cell(col, row), QLatin1String(text), kj65::test::kGenerousWaitMs);
             }
             window.ComboBoxMode->setCurrentIndex(2);
             emit window.ComboBoxMode->activated(2);

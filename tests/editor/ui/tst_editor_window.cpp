@@ -7,6 +7,7 @@
 #include "editor/ui/find_dialog.h"
 #include "editor/ui/value_editors.h"
 #include "sim/virtual_module.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(form_->LabelBitMaskHelp->isVisibleTo(form_.get()), number > 0);
         if (number < 0)
             QCOMPARE(form_->LabelGroupRange->text(), QStringLiteral("Group: (none selected)"));
-        QTest::qWait(250);  // a timer tick
+        kj65::test::Tick(form_->Timer1);
         QCOMPARE(Sets(Module()), QList<QByteArray>());
     }
 
@@ -329,7 +330,7 @@ private slots:
         QCOMPARE(Cell(1001), loaded ? QStringLiteral("77") : QString());
         QCOMPARE(prompter_.informed, loaded ? QStringList() : QStringList{kFirmwareDeprecated});
         QCOMPARE(log_.contains(QStringLiteral("### WARNING: Firmware deprecated, params invalid.")), !loaded);
-        QTest::qWait(250);
+        kj65::test::Tick(form_->Timer1);
         QCOMPARE(form_->BtnDisconnect->isVisible(), true);
         QCOMPARE(form_->PanelConnected->text(), QStringLiteral("FTDI"));
         QVERIFY(form_->Action(QStringLiteral("Getallvalues1"))->isEnabled());
@@ -527,7 +528,7 @@ private slots:
         MakeForm();
         QVERIFY(!form_->FilesLoaded());
         form_->show();
-        QTRY_VERIFY(!form_->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), kj65::test::kGenerousWaitMs);
         QCOMPARE(prompter_.informed, QStringList{kEditorFilesMissing});
     }
 };

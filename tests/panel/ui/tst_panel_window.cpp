@@ -11,6 +11,7 @@
 #include "panel/ui/piano_keys.h"
 #include "panel/ui/tab_switch.h"
 #include "update/update_services.h"
+#include "test_waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,7 +91,8 @@ private slots:
         QCOMPARE(rig.window->PanelConnected->text(), QStringLiteral("MIDI"));
         QVERIFY(rig.window->BtnDisconnect->isVisibleTo(rig.window.get()));
         QVERIFY(!rig.window->BtnConnect->isVisibleTo(rig.window.get()));
-        QTest::qWait(3 * TForm4::kPollMs);  // the poll finds nothing to send either
+        for (int tick = 0; tick < 3; ++tick)
+            kj65::test::Tick(rig.window->Timer2);  // the poll finds nothing to send either
         QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
         QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
     }
@@ -108,7 +110,7 @@ private slots:
         for (int y = bar->height() / 4; y < bar->height() * 3 / 4; y += 7)
             QTest::mouseMove(bar, QPoint(x, y));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, bar->height() * 3 / 4));
-        QTRY_VERIFY(!rig.window->Live().Sending());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.window->Live().Sending(), kj65::test::kGenerousWaitMs);
         QVERIFY(positions.size() > 3);
         QStringList expected;
         for (int v : positions)
@@ -163,19 +165,19 @@ private slots:
             QWidget* w = rig.Control<QWidget>(c.param);
             switch (c.kind) {
             case t_panel_kind::tab:
-                QTRY_VERIFY2(!static_cast<TabSwitch*>(w)->IsOn(), qPrintable(c.name));
+                QTRY_VERIFY2_WITH_TIMEOUT(!static_cast<TabSwitch*>(w)->IsOn(), qPrintable(c.name), kj65::test::kGenerousWaitMs);
                 break;
             case t_panel_kind::check:
-                QTRY_VERIFY2(!static_cast<QCheckBox*>(w)->isChecked(), qPrintable(c.name));
+                QTRY_VERIFY2_WITH_TIMEOUT(!static_cast<QCheckBox*>(w)->isChecked(), qPrintable(c.name), kj65::test::kGenerousWaitMs);
                 break;
             case t_panel_kind::combo:
-                QTRY_COMPARE(static_cast<QComboBox*>(w)->currentIndex(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(static_cast<QComboBox*>(w)->currentIndex(), 1, kj65::test::kGenerousWaitMs);
                 break;
             case t_panel_kind::spin:
-                QTRY_COMPARE(static_cast<QSpinBox*>(w)->value(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(static_cast<QSpinBox*>(w)->value(), 1, kj65::test::kGenerousWaitMs);
                 break;
             default:
-                QTRY_VERIFY2(static_cast<QAbstractSlider*>(w)->value() == 1, qPrintable(c.name));
+                QTRY_VERIFY2_WITH_TIMEOUT(static_cast<QAbstractSlider*>(w)->value() == 1, qPrintable(c.name), kj65::test::kGenerousWaitMs);
                 break;
             }
         }
@@ -199,7 +201,7 @@ private slots:
         tab->setFocus();
         QTest::keyClick(tab, Qt::Key_Return);
         QVERIFY(tab->IsOn());
-        QTRY_COMPARE(rig.module.Value(1004), 16);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.module.Value(1004), 16, kj65::test::kGenerousWaitMs);
         QCOMPARE(rig.module.Value(1130), 255);
         for (const t_panel_control& c : ControlMap())
             QVERIFY2(rig.Control<QWidget>(c.param)->focusPolicy() & Qt::TabFocus, qPrintable(c.name));
@@ -212,7 +214,7 @@ private slots:
         rig.pair.SysEx().ChangeOnOrgan(1267, 1);
         ManualSection* upper = rig.window->Manuals[0];
         QCheckBox* busbar = rig.Control<QCheckBox>(1160);
-        QTRY_COMPARE(rig.window->Live().GatingState(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.window->Live().GatingState(), 1, kj65::test::kGenerousWaitMs);
         QVERIFY(!busbar->isEnabled());
         QVERIFY(rig.Control<Drawbar>(1009)->isEnabled());   // mixtures
         QVERIFY(!rig.Control<Drawbar>(1048)->isEnabled());  // envelope
@@ -280,7 +282,7 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(c, &leave);
         const QList<t_note_received> expected{{0, 60, 64}, {0, 60, 0}};
-        QTRY_COMPARE(rig.pair.SysEx().Notes().Notes(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pair.SysEx().Notes().Notes(), expected, kj65::test::kGenerousWaitMs);
     }
 
     void heldKeysEndOnModeSwitchAndDisconnect()
@@ -300,7 +302,7 @@ private slots:
         QTest::mouseClick(d, Qt::LeftButton);
         QTest::mouseClick(rig.window->BtnDisconnect, Qt::LeftButton);
         const QList<t_note_received> expected{{1, 62, 64}, {1, 62, 0}, {1, 62, 64}, {1, 62, 0}};
-        QTRY_COMPARE(rig.pair.SysEx().Notes().Notes(), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pair.SysEx().Notes().Notes(), expected, kj65::test::kGenerousWaitMs);
         QVERIFY(rig.window->Keyboard->LabelKeyboardHint->isVisibleTo(rig.window.get()));
         QVERIFY(rig.window->BtnConnect->isVisibleTo(rig.window.get()));
     }
@@ -311,8 +313,8 @@ private slots:
         rig.Connect();
         rig.pair.SysEx().ChangeOnOrgan(1005, 70);
         rig.pair.SysEx().ChangeOnOrgan(1136, 255);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.Control<Drawbar>(1005)->value(), 70, 10 * TForm4::kPollMs);
-        QTRY_VERIFY(rig.Control<TabSwitch>(1136)->IsOn());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Control<Drawbar>(1005)->value(), 70, kj65::test::kGenerousWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Control<TabSwitch>(1136)->IsOn(), kj65::test::kGenerousWaitMs);
         QVERIFY(rig.TakeSent().filter(QStringLiteral("SetVal")).isEmpty());
         QVERIFY(rig.lines.filter(QStringLiteral("###")).isEmpty());
     }

@@ -7,6 +7,7 @@
 #include "presets/ui/preset_grid.h"
 #include "presets/ui/preset_mover_window.h"
 #include "update/update_services.h"
+#include "test_waits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -200,10 +201,10 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTRY_VERIFY(form.Mover().Downloaded());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Mover().Downloaded(), kj65::test::kGenerousWaitMs);
         QCOMPARE(form.StringGrid1->rowCount(), 19);
         QCOMPARE(form.StringGrid1->item(4, 1)->text(), QStringLiteral("Preset 05"));
-        QTRY_VERIFY(form.BtnTryOut->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(form.BtnTryOut->isEnabled(), kj65::test::kGenerousWaitMs);
 
         QByteArray record = test::Named(QStringLiteral("Loud"));
         record[0] = char(8);  // upper 16' all out

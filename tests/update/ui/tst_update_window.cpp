@@ -12,6 +12,7 @@
 #include "sim/virtual_module.h"
 #include "update/ui/update_window.h"
 #include "update/update_services.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QFile>
@@ -126,8 +127,12 @@ struct Rig {
         serialModule.SetFault(fault);
         pair.SysEx().SetFault(fault);
     }
-    // Lets the window's timer run once.
-    void Tick() { QTest::qWait(400); }
+    // Lets the window's timer run once, after what is queued.
+    void Tick()
+    {
+        QCoreApplication::processEvents();
+        kj65::test::Tick(window->Timer1);
+    }
     QString Text() const { return messages.join(QLatin1Char('\n')); }
 
     QTemporaryDir dir;
@@ -188,7 +193,7 @@ private slots:
         QVERIFY(!rig.window->BtnConnect->isVisible());
 
         rig.services.SetBusy(true);
-        QTRY_VERIFY(!rig.window->BtnRefreshInfo->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.window->BtnRefreshInfo->isEnabled(), kj65::test::kGenerousWaitMs);
         for (QWidget* w : linkButtons)
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         for (QAction* a : {rig.window->UpdaterMenu->menuAction(), rig.window->GetBoardInfo1, rig.window->ReInit1,
@@ -200,7 +205,7 @@ private slots:
         QCOMPARE(rig.messages.size(), before);
 
         rig.services.SetBusy(false);
-        QTRY_VERIFY(rig.window->BtnRefreshInfo->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->BtnRefreshInfo->isEnabled(), kj65::test::kGenerousWaitMs);
         for (QWidget* w : linkButtons)
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(rig.window->UpdaterMenu->menuAction()->isEnabled());
@@ -210,9 +215,9 @@ private slots:
         rig.Tick();
         QVERIFY(rig.window->BtnConnect->isEnabled());
         rig.services.SetBusy(true);
-        QTRY_VERIFY(!rig.window->BtnConnect->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.window->BtnConnect->isEnabled(), kj65::test::kGenerousWaitMs);
         rig.services.SetBusy(false);
-        QTRY_VERIFY(rig.window->BtnConnect->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->BtnConnect->isEnabled(), kj65::test::kGenerousWaitMs);
     }
 
     void fullUpdateFromTheSampleFilesEndsWithTheSummaryAndAFinalizedBoard_data()

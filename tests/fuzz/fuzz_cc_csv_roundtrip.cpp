@@ -1,0 +1,43 @@
+// A CC set CSV read, written as lines and read again holds the same cells and set name. The
+// title row is not compared: it is always written with the standard column titles.
+#include "ccsets/cc_files.h"
+#include "ccsets/cc_table.h"
+#include "common/text_file.h"
+#include "fuzz_support.h"
+
+using namespace kj65;
+
+namespace {
+
+constexpr int kColumns = 7;
+
+QString Cells(const CcTable& table)
+{
+    QStringList lines{QStringLiteral("set name: ") + table.setName};
+    for (int row = 1; row < table.RowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < kColumns; ++col)
+            cells << table.Cell(col, row);
+        lines << cells.join(QLatin1String(" | "));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::optional<QStringList> lines = ReadTextLines(fuzz::ScratchFile(fuzz::Bytes(data, size)));
+    if (!lines)
+        return 0;
+    const std::optional<CcTable> first = ParseCcCsv(*lines);
+    if (!first)
+        return 0;
+    QString why;
+    const std::optional<CcTable> second = ParseCcCsv(CcCsvLines(*first), &why);
+    fuzz::Check(second.has_value(), "the lines of a table read as a table", why);
+    const QString a = Cells(*first);
+    const QString b = Cells(*second);
+    fuzz::Check(a == b, "read, write, read gives the same cells", QStringLiteral("first:\n%1\nsecond:\n%2").arg(a, b));
+    return 0;
+}
