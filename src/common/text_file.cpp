@@ -121,7 +121,12 @@ std::optional<QStringList> ReadTextLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QString text = DecodeText(file.readAll());
+    return SplitTextLines(file.readAll());
+}
+
+QStringList SplitTextLines(const QByteArray& bytes)
+{
+    QString text = DecodeText(bytes);
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -12,6 +12,9 @@ namespace kj65 {
 
 // The lines of a text file, or nothing when it cannot be opened.
 std::optional<QStringList> ReadTextLines(const QString& path);
+// The lines of file contents as ReadTextLines takes them: a byte-order mark honoured, CR LF, LF
+// or CR ending a line.
+QStringList SplitTextLines(const QByteArray& bytes);
 // Decodes file contents: UTF-8/UTF-16 by byte-order mark, else the 8-bit code page.
 QString DecodeText(const QByteArray& bytes);
 // Decodes bytes in the 8-bit code page alone, whatever they begin with (names inside binary

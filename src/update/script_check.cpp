@@ -22,20 +22,6 @@ constexpr qint64 kMaxParam = 9999;
 
 using Problem = std::optional<QString>;
 
-// The lines as the runner reads them: a byte-order mark honoured, CR LF, LF or CR ending a line.
-QStringList Lines(const QByteArray& bytes)
-{
-    QString text = DecodeText(bytes);
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 bool HasControlCharacter(const QString& line)
 {
     return std::any_of(line.begin(), line.end(),
@@ -163,7 +149,7 @@ std::optional<t_script_problem> CheckScript(const QByteArray& bytes)
 {
     if (auto tooLarge = SizeProblem(bytes.size()))
         return tooLarge;
-    const QStringList lines = Lines(bytes);
+    const QStringList lines = SplitTextLines(bytes);
     if (lines.isEmpty())
         return t_script_problem{0, {}, QStringLiteral("the file is empty")};
     for (qsizetype i = 0; i < lines.size(); ++i) {
