@@ -101,11 +101,15 @@ protected:
 JackServer* Kj65UpdateSafety::jack_ = nullptr;
 
 using Persistent = Kj65UpdateSafety;
+// A whole update of the demo files over JACK moves about 3 kB/s, some ten minutes, far beyond a
+// kj65 run's limit here; this runs over the serial pseudo-terminal, and the update core's
+// FullUpdate test runs the same second run over MIDI.
+using PersistentSerial = Kj65UpdateSafety;
 using AnyModule = Kj65UpdateSafety;
 
 // The second run of the update script on the module the first one updated sends no file and asks
 // nothing: it is given no answer, and an unanswered question would fail it.
-TEST_P(Persistent, RunningTheUpdateScriptTwiceSendsNothingTheSecondTime)
+TEST_P(PersistentSerial, RunningTheUpdateScriptTwiceSendsNothingTheSecondTime)
 {
     StartModule();
     if (IsSkipped() || HasFatalFailure())
@@ -208,6 +212,7 @@ TEST_P(AnyModule, ADspStepWhoseToolDidNotRunFailsTheUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLinks, Persistent, ::testing::Values(Target::Pty, Target::Jack), TargetName);
+INSTANTIATE_TEST_SUITE_P(Serial, PersistentSerial, ::testing::Values(Target::Pty), TargetName);
 INSTANTIATE_TEST_SUITE_P(BothLinks, AnyModule, ::testing::Values(Target::InProcess, Target::InProcessMidi), TargetName);
 
 }  // namespace
