@@ -179,19 +179,6 @@ TEST_F(SysExModuleFaultTest, LateBlockArrivesAfterTheDelayAndLaterFramesFollowIt
     pair.Backend().CloseInput(0);
 }
 
-// Polls until condition holds or a generous deadline passed; returns whether it held.
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // As a module on USB: its ports vanish while it restarts and come back, under the same names,
 // once it has booted; the host must open them again.
 TEST(SysExModuleRestart, PortsReenumerateWhileTheModuleRestarts)
@@ -211,12 +198,12 @@ TEST(SysExModuleRestart, PortsReenumerateWhileTheModuleRestarts)
     ASSERT_TRUE(ports.OpenOutput(0));
 
     ASSERT_TRUE(ports.Send(0, CommandStringFrame("RST=1")));
-    ASSERT_TRUE(WaitUntil([&] { return ports.InputNames().isEmpty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return ports.InputNames().isEmpty(); }));
     EXPECT_TRUE(ports.OutputNames().isEmpty());
     EXPECT_FALSE(ports.Send(0, CommandStringFrame("254?")));  // the handles went with the ports
     EXPECT_FALSE(ports.OpenOutput(0));
 
-    ASSERT_TRUE(WaitUntil([&] { return ports.InputNames() == inputs; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return ports.InputNames() == inputs; }));
     ASSERT_TRUE(ports.OpenInput(0, receive));
     ASSERT_TRUE(ports.OpenOutput(0));
     received.Take();
