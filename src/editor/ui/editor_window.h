@@ -48,6 +48,7 @@ public:
     TForm1(Link& link, UpdateServices& services, QSettings& settings, t_editor_window_deps deps,
            QWidget* parent = nullptr);
     ~TForm1() override;
+    Q_DISABLE_COPY(TForm1)
 
     // Null restores the Qt dialogs.
     void SetPrompter(EditorPrompter* prompter);

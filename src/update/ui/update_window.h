@@ -47,6 +47,7 @@ public:
     TForm3(Link& link, UpdateServices& services, QSettings& settings, t_update_window_setup setup,
            QWidget* parent = nullptr);
     ~TForm3() override;
+    Q_DISABLE_COPY(TForm3)
 
     UpdateWindowFlows& Flows() { return flows_; }
     // Questions and file dialogs; null restores the message boxes. Not owned.
