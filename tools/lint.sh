@@ -17,5 +17,5 @@ autogen=$(cmake --build "$build" -- -t targets all | sed -n 's/^\([^:/ ]*_autoge
 # shellcheck disable=SC2086
 [ -z "$autogen" ] || cmake --build "$build" --target $autogen >/dev/null
 
-# Every finding is an error; run-clang-tidy exits non-zero when any file has one.
-run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet -warnings-as-errors='*' "^$root/src/.*\.cpp\$"
+# Every finding is an error (WarningsAsErrors in .clang-tidy); run-clang-tidy then exits non-zero.
+run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet "^$root/src/.*\.cpp\$"
