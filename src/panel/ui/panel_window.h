@@ -50,6 +50,7 @@ public:
 
     TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* parent = nullptr);
     ~TForm4() override;
+    Q_DISABLE_COPY(TForm4)
 
     PanelLive& Live() { return *live_; }
     PanelFlows& Flows() { return *flows_; }

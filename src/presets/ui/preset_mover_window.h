@@ -49,6 +49,7 @@ public:
            const QString& editorFilesFolder, HelpViewer help = {}, QWidget* parent = nullptr);
     // Writes the window's settings.
     ~TForm6() override;
+    Q_DISABLE_COPY(TForm6)
 
     PresetMover& Mover() { return mover_; }
     // Shows both lists as the core holds them.
