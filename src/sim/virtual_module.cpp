@@ -2,7 +2,7 @@
 
 #include "sim/factory_voices.h"
 #include "sim/module_defaults.h"
-#include "sim/sample_marker.h"
+#include "update/sample_marker.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // drawbars, envelope, GM layers, volumes and equalizer, preset and voice recall and store, the
 // F-key shortcuts and the on-screen MIDI keyboard.
 
-#include "editor/editor_view.h"
+#include "panel/editor_panel.h"
 #include "panel/panel_view.h"
 #include "presets/mover_ports.h"
 
