@@ -58,7 +58,7 @@ void EditorWindow::BuildMenus()
         {"File", "Save Table  (.KJ6 File)", "Savetable1", "", true,
          "Save main table including parameter values (.KJ6 file)", true, [](EditorWindow& f) { f.transfers_.SaveTable(); }},
         {"File", "Load Table Values (.INI File)", "LoadINIfiletotable1", "", true,
-         "Load table values from .INI file values", false, [](EditorWindow& f) { f.flows_.LoadIniValues(); }},
+         "Load table values from .INI file values", false, [](EditorWindow& f) { f.transfers_.MenuLoadINIClick(); }},
         {"File", "Save Table Values (.INI File)", "SaveTabletoINIfile1", "", true, "Save all table values to .INI file",
          false, [](EditorWindow& f) { f.transfers_.SaveIniValues(t_ini_scope::table); }},
         {"File", "Save Group Values (.INI File)", "SaveActiveGrouptoINI1", "", true,
@@ -80,14 +80,14 @@ void EditorWindow::BuildMenus()
         {"Action", "Disconnect (Close)", "Closeconnection1", "Ctrl+Shift+N", false,
          "Cloase connection to KJ6.5 device; may be removed securely", true, [](EditorWindow& f) { f.BtnCloseClick(); }},
         {"Action", "Get All Values (Refresh)", "Getallvalues1", "Ctrl+A", false, "Get all table values from KJ6.5 Device",
-         false, [](EditorWindow& f) { f.flows_.GetAllValues(); }},
+         false, [](EditorWindow& f) { f.transfers_.GetAllValues(); }},
         {"Action", "Get Group Values", "Getgroupvalues1", "Ctrl+G", false, "Get active group values from KJ6.5 device",
-         false, [](EditorWindow& f) { f.flows_.GetGroupValues(); }},
+         false, [](EditorWindow& f) { f.transfers_.GetGroupValues(); }},
         {"Action", "Store Group Values", "StoreGroupValues1", "Ctrl+S", false,
          "Send and store active group values from table to KJ6.5 device", false,
-         [](EditorWindow& f) { f.flows_.StoreGroupValues(); }},
+         [](EditorWindow& f) { f.transfers_.StoreGroupValues(); }},
         {"Action", "Store all Values", "SendallParamValues1", "", false, "Send and store complete table to KJ6.5 device",
-         true, [](EditorWindow& f) { f.flows_.StoreAllValues(); }},
+         true, [](EditorWindow& f) { f.transfers_.StoreAllValues(); }},
         {"Action", "ReInit Board", "ReInitBoardMenu", "Ctrl+R", false, "Reload all KJ6.5 defaults (warm boot)", true,
          [](EditorWindow& f) { f.ReInitBoardMenuClick(); }},
         {"Action", "Find Parameter Number...", "FindParam", "Ctrl+F", true, "Search for a given parameter number", false,
@@ -139,8 +139,8 @@ void EditorWindow::BuildMenus()
         Run run;
     };
     static const PopupEntry popupEntries[] = {
-        {"GetGroupValues2", "Get Group Values", [](EditorWindow& f) { f.flows_.GetGroupValues(); }},
-        {"StoreGroupValues2", "Store Group Values", [](EditorWindow& f) { f.flows_.StoreGroupValues(); }},
+        {"GetGroupValues2", "Get Group Values", [](EditorWindow& f) { f.transfers_.GetGroupValues(); }},
+        {"StoreGroupValues2", "Store Group Values", [](EditorWindow& f) { f.transfers_.StoreGroupValues(); }},
         {nullptr, nullptr, nullptr},
         {"SaveGroupValuesINIFile1", "Save Group Values (.INI File)",
          [](EditorWindow& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
@@ -251,7 +251,7 @@ void EditorWindow::BtnGotoTagClick(const QString& caption, int tag)
         transfers_.ComputeGroup();
     }
     if (tag == kTagGetGroup)
-        flows_.GetGroupValues();
+        transfers_.GetGroupValues();
     repaint_ = true;
 }
 
@@ -284,12 +284,13 @@ void EditorWindow::ClearBoardView()
 
 void EditorWindow::ConnectToModule(bool silent)
 {
-    SetBusy(true);
-    ClearBoardView();
-    link_.State().DebugMessages = CheckBoxDebugMsg->isChecked();
-    flows_.Connect(silent, [this] { return activation_.RefreshBoardInfo(); });
-    services_.UploadRecord.ScriptRunning = false;
-    SetBusy(false);
+    {
+        const BusyScope busy(services_);
+        ClearBoardView();
+        link_.State().DebugMessages = CheckBoxDebugMsg->isChecked();
+        flows_.Connect(silent, [this] { return activation_.RefreshBoardInfo(); });
+        services_.UploadRecord.ScriptRunning = false;
+    }
     ApplyConnectionState();
 }
 
