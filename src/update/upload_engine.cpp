@@ -3,8 +3,8 @@
 #include "link/ftdi_wire.h"
 #include "link/link.h"
 #include "link/reply_parse.h"
-#include "sim/sample_marker.h"
 #include "update/module_holdings.h"
+#include "update/sample_marker.h"
 #include "update/update_services.h"
 #include "update/update_time.h"
 

@@ -5,7 +5,7 @@
 // message lines and the log; nothing throws. Long transfers report progress after every block and
 // stop between blocks when a cancel was requested.
 //
-// Sample update files (made for the virtual module, sim/sample_marker.h) go to the virtual module
+// Sample update files (made for the virtual module, update/sample_marker.h) go to the virtual module
 // only: before the first one is sent on a connection the engine asks the module who it is, and a
 // module that does not name itself the virtual one gets nothing of the file.
 
