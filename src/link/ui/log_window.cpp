@@ -37,8 +37,7 @@ LogWindow::LogWindow(Link& link, QSettings& settings, QWidget* parent)
 
     // Creation duties: both transports closed, ports enumerated, position restored, welcome.
     link_.CloseAll();
-    if (link_.Midi())
-        link_.Midi()->MidiEnumeratePorts();
+    link_.ListPorts();
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
 
     LinkLog& log = link_.Context().log;
