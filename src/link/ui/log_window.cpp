@@ -16,7 +16,7 @@ const t_GeometryKeys kGeometryKeys{QStringLiteral("LogFormTop"), QStringLiteral(
 constexpr int kPollMs = 10;
 }  // namespace
 
-TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
+LogWindow::LogWindow(Link& link, QSettings& settings, QWidget* parent)
     : QWidget(parent), link_(link), settings_(settings)
 {
     setObjectName(QStringLiteral("TForm2"));
@@ -37,12 +37,11 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
 
     // Creation duties: both transports closed, ports enumerated, position restored, welcome.
     link_.CloseAll();
-    if (link_.Midi())
-        link_.Midi()->MidiEnumeratePorts();
+    link_.ListPorts();
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
 
     LinkLog& log = link_.Context().log;
-    connect(&log, &LinkLog::linesAppended, this, &TForm2::AppendLines);
+    connect(&log, &LinkLog::linesAppended, this, &LogWindow::AppendLines);
     connect(&log, &LinkLog::cleared, this, [this] {
         Memo1->clear();
         memoHasLines_ = false;
@@ -53,7 +52,7 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kPollMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &LogWindow::Timer1Timer);
     // The poll has work only while the serial link is open; otherwise it sleeps.
     connect(&link_, &Link::connectedChanged, this, [this] {
         if (link_.Kind() == LinkKind::FtdiSerial)
@@ -63,14 +62,14 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     });
 }
 
-TForm2::~TForm2()
+LogWindow::~LogWindow()
 {
     link_.CloseAll();
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.sync();
 }
 
-void TForm2::Timer1Timer()
+void LogWindow::Timer1Timer()
 {
     Timer1->stop();  // the poll reads the cable itself; no second poll may start meanwhile
     link_.Poll();
@@ -78,7 +77,7 @@ void TForm2::Timer1Timer()
         Timer1->start();
 }
 
-void TForm2::AppendLines(const QStringList& lines)
+void LogWindow::AppendLines(const QStringList& lines)
 {
     // One insertion per batch keeps a burst of lines cheap; the view then shows the newest.
     // appendPlainText writes into the only block of an empty document: when that block is an

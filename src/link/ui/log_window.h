@@ -1,6 +1,7 @@
 #pragma once
-// TForm2: the "Log Window", the com monitor of the device link. It also does the link's start-up
-// and shut-down work of every program and runs the 10 ms poll of the serial cable.
+// LogWindow (object name "TForm2"): the "Log Window", the com monitor of the device link. It also
+// does the link's start-up and shut-down work of every program and runs the 10 ms poll of the
+// serial cable.
 
 #include <QWidget>
 
@@ -12,11 +13,11 @@ namespace kj65 {
 
 class Link;
 
-class TForm2 : public QWidget {
+class LogWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm2(Link& link, QSettings& settings, QWidget* parent = nullptr);
-    ~TForm2() override;
+    LogWindow(Link& link, QSettings& settings, QWidget* parent = nullptr);
+    ~LogWindow() override;
 
     QPlainTextEdit* Memo1 = nullptr;
     QTimer* Timer1 = nullptr;
