@@ -8,10 +8,11 @@ packages=(
   librtmidi-dev libgtest-dev libgmock-dev libcli11-dev
   xvfb xauth jackd2 fonts-dejavu-core python3
   dpkg-dev help2man man-db appstream desktop-file-utils lintian git
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-tidy
 )
 # clang and its runtime build the fuzz targets (libFuzzer); llvm-symbolizer names the frames of
-# the sanitizers' reports. gcc's ThreadSanitizer runtime comes with build-essential.
+# the sanitizers' reports; clang-tidy (14, with run-clang-tidy-14) is tools/lint.sh's static
+# analysis. gcc's ThreadSanitizer runtime comes with build-essential.
 
 missing=()
 for p in "${packages[@]}"; do

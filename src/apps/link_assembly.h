@@ -21,6 +21,7 @@ public:
     // --serial talks to a serial device only).
     explicit LinkAssembly(bool virtualModule, bool withMidi = true);
     ~LinkAssembly();
+    Q_DISABLE_COPY(LinkAssembly)
 
     LinkContext& Context() { return context_; }
     Link& GetLink() { return link_; }

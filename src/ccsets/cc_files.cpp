@@ -15,7 +15,7 @@ namespace {
 constexpr char kTitlePrefix[] = "Param,\"KJ6.5 Function\",Channel,CC,min.,max.,\"Value Mode\",";
 
 // A table of 700 functions is some 40 KB; anything far larger is not one.
-constexpr qint64 kMaxCsvBytes = 1024 * 1024;
+constexpr qint64 kMaxCsvBytes = qint64{1024} * 1024;
 
 // The first control character of a line (a tab is a blank), as "\x1b"; empty when there is none.
 QString ControlCharacter(const QString& line)

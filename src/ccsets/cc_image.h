@@ -33,7 +33,7 @@ struct CcSetImage {
     QString Name() const;
     void SetName(const QString& name);
 
-    std::array<quint8, kSize> bytes;
+    std::array<quint8, kSize> bytes{};
 };
 
 // Where the conversions report values that do not fit their field.

@@ -98,7 +98,7 @@ int RunReadCcSet(Session& s, const QStringList& args)
 
 int RunCcConvert(Session& s, const QStringList& args)
 {
-    const QString in = args[0];
+    const QString& in = args[0];
     const QString out = s.Options().outputFile;
     const t_cc_file_kind from = CcFileKind(in);
     const t_cc_file_kind to = CcFileKind(out);
@@ -128,7 +128,7 @@ int RunCcSend(Session& s, const QStringList& args)
         if (set < kFixedCcSets && !o.force)
             return UsageError(s, QStringLiteral("CC set %1 is a fixed set: overwrite it only with --force").arg(set));
     }
-    const QString file = args[0];
+    const QString& file = args[0];
     const t_cc_file_kind kind = CcFileKind(file);
     if (kind == t_cc_file_kind::other)
         return UsageError(s, QStringLiteral("not a .csv or .dat file: %1").arg(file));

@@ -37,6 +37,7 @@ public:
     // offline: the command works on files; no MIDI system client is opened.
     Session(const GlobalOptions& options, QTextStream& out, QTextStream& err, bool offline = false);
     ~Session();
+    Q_DISABLE_COPY(Session)
 
     // Connects without a dialog; false (with a message) when no module answered.
     bool Connect();

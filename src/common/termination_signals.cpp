@@ -15,7 +15,7 @@ namespace kj65 {
 #ifdef Q_OS_UNIX
 namespace {
 
-int g_pipe[2] = {-1, -1};
+int g_pipe[2] = {-1, -1};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): a signal handler reaches only globals
 
 void OnSignal(int)
 {

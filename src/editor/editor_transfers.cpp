@@ -270,7 +270,7 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
                 ShowValuesRead(s.firstNumber, s.firstNumber + s.count - 1);
         }
     }
-    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
+    t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
     if (result.ok) {
         valuesKnown_ = true;
         model_.changed.clear();
@@ -315,7 +315,7 @@ t_transfer_result EditorTransfers::GetGroupValues()
         if (r.Ok())
             ShowValuesRead(group_.firstNumber, group_.firstNumber + *count - 1);
     }
-    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
+    t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
     if (result.ok)
         ForgetChanges(group_.firstNumber, group_.lastNumber);
     return result;
@@ -373,7 +373,7 @@ t_transfer_result EditorTransfers::StoreGroupValues()
         if (!run.Gone())
             command(QStringLiteral("WEN=0"), kCommandMs);
     }
-    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
+    t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
     if (result.ok && HasGroup() && group_.HasRows())
         ForgetChanges(group_.firstNumber, group_.lastNumber);
     return result;
@@ -414,7 +414,7 @@ t_transfer_result EditorTransfers::StoreAllValues()
         if (!run.Gone())
             run.Note(link_.Command(QStringLiteral("WEN=0"), kCommandMs), QStringLiteral("WEN=0"));
     }
-    const t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
+    t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
     if (result.ok) {
         model_.changed.clear();
         view_->RepaintTable();

@@ -50,7 +50,7 @@ struct t_ini_file {
     QStringList skipped;  // "Line 4: \"1234 =5\" is no value line"
 };
 // An INI value file is far smaller; anything larger is refused.
-inline constexpr qint64 kMaxIniBytes = 1024 * 1024;
+inline constexpr qint64 kMaxIniBytes = qint64{1024} * 1024;
 // Reads a file: each line is skipped or taken as ParseIniLine says. A line that is skipped and
 // is neither empty, a comment ("/", "."), nor a command of the module's words (WEN=1) is named
 // in skipped. The file is refused as a whole when it is larger than kMaxIniBytes, holds a

@@ -532,7 +532,7 @@ LinkResult FtdiTransport::FtdiSendBlock(int n)
         }
     }
     Write(chunk);
-    const LinkResult closing = FtdiAwaitPrompt(kBlockPromptMs);
+    LinkResult closing = FtdiAwaitPrompt(kBlockPromptMs);
     if (closing && closing.reply.contains(QLatin1String("ERR")))
         return LinkResult::Failure(Outcome::module_error, closing.reply, closing.reply);
     return closing;
@@ -546,7 +546,7 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
         LogLine(QStringLiteral("# Get DF Block, Cmd: ") + command);
     FtdiSendLine(command);
     pollPaused_ = true;
-    struct PollRestart {
+    struct PollRestart {  // NOLINT(cppcoreguidelines-special-member-functions): a local scope guard, never copied
         bool& paused;
         ~PollRestart() { paused = false; }
     } restart{pollPaused_};

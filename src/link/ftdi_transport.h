@@ -27,6 +27,7 @@ public:
     // Devices are listed from the sources in the order given.
     FtdiTransport(LinkContext& context, QList<SerialDeviceSource*> sources);
     ~FtdiTransport() override;
+    Q_DISABLE_COPY(FtdiTransport)
 
     QList<FtdiDeviceEntry> FtdiListDevices() override;
     QString FtdiOpen(int index) override;

@@ -38,6 +38,7 @@ public:
     // A tag, when given, is appended to both names (" <tag>"), so that several pairs differ.
     explicit InProcessMidiBackend(MidiPeer& peer, const QString& tag = {});
     ~InProcessMidiBackend() override;
+    Q_DISABLE_COPY(InProcessMidiBackend)
 
     // Any thread: a message from the peer to the host's input, after its wire time. Dropped
     // while the host's input port is closed.

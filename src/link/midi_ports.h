@@ -80,6 +80,7 @@ public:
 
     explicit TMidiInput(MidiBackend& backend);
     ~TMidiInput() override;
+    Q_DISABLE_COPY(TMidiInput)
 
     void Enumerate() override { Devices = backend_.InputNames(); }
     bool Open(int aDeviceIndex) override;
@@ -108,6 +109,7 @@ class TMidiOutput : public TMidiDevices {
 public:
     using TMidiDevices::TMidiDevices;
     ~TMidiOutput() override { CloseAll(); }
+    Q_DISABLE_COPY(TMidiOutput)
 
     void Enumerate() override { Devices = backend_.OutputNames(); }
     bool Open(int aDeviceIndex) override;

@@ -256,7 +256,7 @@ LinkResult MidiSysExTransport::MidiSendGroup(ParamNumber start, int count)
     values.reserve(n);
     for (int i = 0; i < n; ++i)
         values.append(ctx_.mirror.SourceValue(start + i));
-    const LinkResult sent = Send(QStringLiteral("* SysEx RequGroup, Start: %1, Count: %2").arg(start).arg(n),
+    LinkResult sent = Send(QStringLiteral("* SysEx RequGroup, Start: %1, Count: %2").arg(start).arg(n),
                                  SendGroupFrame(start, values), kStatusAnswer);
     if (!sent)
         return sent;

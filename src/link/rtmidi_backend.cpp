@@ -35,7 +35,7 @@ void NoteError(RtMidiError::Type, const std::string& text, void* userData)
 void Silence(RtMidiError::Type, const std::string&, void*) {}
 
 #ifdef KJ65_HAVE_ALSA
-void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
+void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}  // NOLINT(cert-dcl50-cpp): the signature ALSA asks of an error handler
 #endif
 #ifdef KJ65_HAVE_JACK
 void JackQuiet(const char*) {}

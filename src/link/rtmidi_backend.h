@@ -27,6 +27,7 @@ class RtMidiBackend : public MidiBackend {
 public:
     explicit RtMidiBackend(const std::string& clientName = kHostClientName);
     ~RtMidiBackend() override;
+    Q_DISABLE_COPY(RtMidiBackend)
 
     // The system in use, or empty with Problem() saying why none is.
     RtMidi::Api Api() const { return api_; }

@@ -37,7 +37,7 @@ void VirtualModule::TakeCcChunk(int chunk, const QByteArray& bytes)
 {
     if (chunk < 0 || chunk >= kCcChunks || bytes.size() != kChunkBytes)
         return;
-    std::copy(bytes.begin(), bytes.end(), tempCcSet_.begin() + chunk * kChunkBytes);
+    std::copy(bytes.begin(), bytes.end(), tempCcSet_.begin() + std::ptrdiff_t{chunk} * kChunkBytes);
 }
 
 void VirtualModule::NoteMidiMessage(const QByteArray& message)

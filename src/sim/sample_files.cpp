@@ -45,7 +45,7 @@ QByteArray PresetFile()
     for (int k = 0; k < kPresetBlocks; ++k) {
         QByteArray record(VirtualModule::kEditPageSize, '\0');
         for (int i = 0; i < record.size(); ++i)
-            record[i] = char(defaults[size_t(param::EditPageFirst + i)] & 0xFF);
+            record[i] = char(defaults[size_t(param::EditPageFirst) + size_t(i)] & 0xFF);
         for (int bar = 0; bar < 9; ++bar)  // upper drawbars 1000..1008 in a pattern per preset
             record[bar] = char((k + bar * 3) % 9);
         const QByteArray name = "Demo " + QByteArray::number(k).rightJustified(2, '0');

@@ -38,6 +38,7 @@ public:
 
     explicit SysExModule(VirtualModule& module) : module_(module) {}
     ~SysExModule() override;  // stops the chatter
+    Q_DISABLE_COPY(SysExModule)
 
     // Where the module's frames go (a port or an in-process pair). Clearing it stops every frame,
     // the chatter too, once the call returns.

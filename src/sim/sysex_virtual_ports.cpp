@@ -84,7 +84,7 @@ void SysExVirtualPorts::SetReenumerateOnRestart(bool on)
         ClosePorts();
         QTimer::singleShot(bootMs, this, [this] {
             if (!OpenPorts())
-                std::fprintf(stderr, "kj65-sim: MIDI ports not opened again after the restart: %s\n", qPrintable(error_));
+                (void)std::fprintf(stderr, "kj65-sim: MIDI ports not opened again after the restart: %s\n", qPrintable(error_));
         });
     });
 }

@@ -25,6 +25,7 @@ public:
 
     explicit SysExVirtualPorts(SysExModule& module, QObject* parent = nullptr);
     ~SysExVirtualPorts() override;
+    Q_DISABLE_COPY(SysExVirtualPorts)
 
     // Opens both ports; false with ErrorText() when no MIDI system could start.
     bool Open();

@@ -85,7 +85,7 @@ void VirtualModule::InitPresets()
     const std::vector<int> defaults = module_defaults::DefaultParams();
     QByteArray record(kEditPageSize, '\0');
     for (int i = 0; i < kEditPageSize; ++i)
-        record[i] = char(defaults[size_t(param::EditPageFirst + i)] & 0xFF);
+        record[i] = char(defaults[size_t(param::EditPageFirst) + size_t(i)] & 0xFF);
     for (int preset = 0; preset < kPresetCount; ++preset) {
         const QByteArray name = QByteArrayLiteral("Preset ") + QByteArray::number(preset).rightJustified(2, '0');
         WriteLengthPrefixed(record.data() + kNameOffset, name, kNameMax);
@@ -161,7 +161,7 @@ QByteArray VirtualModule::EditPage() const
 {
     QByteArray page(kEditPageSize, '\0');
     for (int i = 0; i < kEditPageSize; ++i)
-        page[i] = char(params_[size_t(param::EditPageFirst + i)] & 0xFF);
+        page[i] = char(params_[size_t(param::EditPageFirst) + size_t(i)] & 0xFF);
     return page;
 }
 
@@ -185,7 +185,7 @@ void VirtualModule::LoadEditPage(const QByteArray& record)
 {
     const int count = kRecallLast - param::EditPageFirst + 1;
     for (int i = 0; i < count && i < record.size(); ++i)
-        params_[size_t(param::EditPageFirst + i)] = quint8(record[i]);
+        params_[size_t(param::EditPageFirst) + size_t(i)] = quint8(record[i]);
     ReportRange(param::EditPageFirst, count);
 }
 
@@ -199,21 +199,21 @@ void VirtualModule::StorePreset(int preset, const QByteArray& record)
 void VirtualModule::RecallVoice(int manual, int voice)
 {
     const QByteArray factory = factory_voices::Voice(manual, voice - kVoicesPerManual);
-    const char* slot = voice < kVoicesPerManual ? FlashAt(kVoiceBlock) + (manual * kVoicesPerManual + voice) * kVoiceSlot
+    const char* slot = voice < kVoicesPerManual ? FlashAt(kVoiceBlock) + std::ptrdiff_t{manual * kVoicesPerManual + voice} * kVoiceSlot
                                                 : factory.constData();
     for (const VoiceRange& r : kVoiceRanges[manual]) {
         for (int i = 0; i < r.count; ++i)
-            params_[size_t(r.first + i)] = quint8(*slot++);
+            params_[size_t(r.first) + size_t(i)] = quint8(*slot++);
         ReportRange(r.first, r.count);
     }
 }
 
 void VirtualModule::StoreVoice(int manual, int voice)
 {
-    char* slot = FlashAt(kVoiceBlock) + (manual * kVoicesPerManual + voice) * kVoiceSlot;
+    char* slot = FlashAt(kVoiceBlock) + std::ptrdiff_t{manual * kVoicesPerManual + voice} * kVoiceSlot;
     for (const VoiceRange& r : kVoiceRanges[manual])
         for (int i = 0; i < r.count; ++i)
-            *slot++ = char(params_[size_t(r.first + i)] & 0xFF);
+            *slot++ = char(params_[size_t(r.first) + size_t(i)] & 0xFF);
 }
 
 void VirtualModule::ReportRange(ParamNumber first, int count)
@@ -221,7 +221,7 @@ void VirtualModule::ReportRange(ParamNumber first, int count)
     ValueRun run{first, {}};
     run.values.reserve(count);
     for (int i = 0; i < count; ++i)
-        run.values.append(quint8(params_[size_t(first + i)] & 0xFF));
+        run.values.append(quint8(params_[size_t(first) + size_t(i)] & 0xFF));
     changed_.append(run);
 }
 
@@ -241,7 +241,7 @@ void VirtualModule::SetEditName(const QByteArray& name)
     const ParamNumber first = param::EditPageFirst + kNameOffset;
     params_[size_t(first)] = int(t.size());
     for (int i = 0; i < kNameMax; ++i)
-        params_[size_t(first + 1 + i)] = i < t.size() ? quint8(t[i]) : 0;
+        params_[size_t(first) + 1 + size_t(i)] = i < t.size() ? quint8(t[i]) : 0;
 }
 
 QByteArray VirtualModule::OwnerName() const

@@ -37,7 +37,7 @@ double MidiBlockSeconds(int blockLength)
 
 double TransferSeconds(t_update_file kind, qint64 size, LinkKind link)
 {
-    const qint64 blocks = (size + flash::kBlockSize - 1) / flash::kBlockSize;
+    const auto blocks = static_cast<double>((size + flash::kBlockSize - 1) / flash::kBlockSize);
     switch (link) {
     case LinkKind::FtdiSerial:
         return blocks * SerialBlockSeconds();

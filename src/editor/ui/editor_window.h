@@ -61,6 +61,7 @@ public:
     EditorWindow(Link& link, UpdateServices& services, QSettings& settings, t_editor_window_deps deps,
            QWidget* parent = nullptr);
     ~EditorWindow() override;
+    Q_DISABLE_COPY(EditorWindow)
 
     // Null restores the Qt dialogs.
     void SetPrompter(EditorPrompter* prompter);

@@ -122,7 +122,7 @@ void Drawbar::paintEvent(QPaintEvent*)
         if (y > tip + 1)
             break;
         p.drawLine(QPointF(shaftX + 1, y), QPointF(shaftX + shaftW - 1, y));
-        const QRectF cell(shaftX, y - t.height() / kPositions, shaftW, t.height() / kPositions);
+        const QRectF cell(shaftX, y - t.height() / double(kPositions), shaftW, t.height() / double(kPositions));
         p.drawText(cell, Qt::AlignCenter, QString::number(mark));
     }
 

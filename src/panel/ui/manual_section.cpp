@@ -88,7 +88,7 @@ QWidget* ManualSection::BuildDrawbars(t_panel_place place, PanelControls& contro
         grid->setColumnMinimumWidth(column++, box->fontMetrics().height());
         auto* title = new QLabel(pedalB3.first()->group.trimmed(), box);
         title->setWordWrap(true);
-        grid->addWidget(title, 1, column, 1, pedalB3.size());
+        grid->addWidget(title, 1, column, 1, int(pedalB3.size()));
         for (const t_panel_control* c : pedalB3)
             grid->addWidget(controls.Create(*c, box), 0, column++, Qt::AlignHCenter);
     }

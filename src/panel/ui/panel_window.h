@@ -57,6 +57,7 @@ public:
 
     PanelWindow(Link& link, QSettings& settings, t_panel_host host, QWidget* parent = nullptr);
     ~PanelWindow() override;
+    Q_DISABLE_COPY(PanelWindow)
 
     PanelLive& Live() { return *live_; }
     PanelFlows& Flows() { return *flows_; }

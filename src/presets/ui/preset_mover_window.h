@@ -50,6 +50,7 @@ public:
            const QString& editorFilesFolder, HelpViewer help = {}, QWidget* parent = nullptr);
     // Writes the window's settings.
     ~PresetMoverWindow() override;
+    Q_DISABLE_COPY(PresetMoverWindow)
 
     PresetMover& Mover() { return mover_; }
     // Shows both lists as the core holds them.

@@ -113,7 +113,7 @@ int WireModelRun(bool full)
     const WireSettings wire{57600, 1};
     Bench b(wire);
     if (!b.link.IsConnected()) {
-        std::fprintf(stderr, "no connection to the virtual module\n");
+        (void)std::fprintf(stderr, "no connection to the virtual module\n");
         return 1;
     }
     const double bytesPerSecond = wire.baud / 10.0;

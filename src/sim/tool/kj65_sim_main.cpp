@@ -22,7 +22,7 @@ namespace {
 
 int Fail(const QString& text)
 {
-    std::fprintf(stderr, "kj65-sim: %s\n", qPrintable(text));
+    (void)std::fprintf(stderr, "kj65-sim: %s\n", qPrintable(text));
     return 2;
 }
 
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     PtyModuleServer server(pty, serial, wire);
 
     QObject::connect(&server, &PtyModuleServer::disconnected, &app, [&] {
-        std::fprintf(stderr, "kj65-sim: %s (injected fault)\n", serial.Unplugged() ? "unplugged" : "disconnected");
+        (void)std::fprintf(stderr, "kj65-sim: %s (injected fault)\n", serial.Unplugged() ? "unplugged" : "disconnected");
         app.quit();
     });
     QuitOnTerminationSignals(app);  // the state file is written when the loop ends
@@ -171,10 +171,10 @@ int main(int argc, char** argv)
     if (!parser.isSet(noMidi)) {
         midiOpen = midiPorts.Open();
         if (midiOpen)
-            std::fprintf(stderr, "kj65-sim: MIDI ports \"%s\" and \"%s\" on %s\n", SysExVirtualPorts::kInputName,
+            (void)std::fprintf(stderr, "kj65-sim: MIDI ports \"%s\" and \"%s\" on %s\n", SysExVirtualPorts::kInputName,
                          SysExVirtualPorts::kOutputName, qPrintable(midiPorts.SystemName()));
         else
-            std::fprintf(stderr, "kj65-sim: no MIDI ports: %s\n", qPrintable(midiPorts.ErrorText()));
+            (void)std::fprintf(stderr, "kj65-sim: no MIDI ports: %s\n", qPrintable(midiPorts.ErrorText()));
     }
 
     // Changes on the organ go out over MIDI when its ports are open, else over the cable.
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
 
     // The path goes out only now: a host that opens it at once finds a module that answers.
     std::printf("%s\n", qPrintable(pty.DevicePath()));
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
 
     const int rc = app.exec();
     if (!statePath.isEmpty() && !module.Save(statePath))

@@ -56,6 +56,7 @@ public:
     UpdateWindow(Link& link, UpdateServices& services, QSettings& settings, t_update_window_setup setup,
            QWidget* parent = nullptr);
     ~UpdateWindow() override;
+    Q_DISABLE_COPY(UpdateWindow)
 
     UpdateWindowFlows& Flows() { return flows_; }
     // The windows the program created beside this one.
