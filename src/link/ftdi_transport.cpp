@@ -1,8 +1,9 @@
 #include "link/ftdi_transport.h"
 
+#include "link/event_wait.h"
 #include "link/ftdi_wire.h"
 
-#include <QThread>
+#include <QTimer>
 
 namespace kj65 {
 
@@ -79,6 +80,7 @@ FtdiTransport::~FtdiTransport() { FtdiClose(); }
 
 QList<FtdiDeviceEntry> FtdiTransport::FtdiListDevices()
 {
+    const CallScope call(*this);
     // A handle left open by an earlier connect is closed, not leaked.
     FtdiClose();
     devices_.clear();
@@ -96,6 +98,7 @@ QList<FtdiDeviceEntry> FtdiTransport::FtdiListDevices()
 
 QString FtdiTransport::FtdiOpen(int index)
 {
+    const CallScope call(*this);
     FtdiClose();
     if (index < 0 || index >= devices_.size())
         return QStringLiteral("### ERROR: Device not present");
@@ -107,6 +110,7 @@ QString FtdiTransport::FtdiOpen(int index)
     if (!pipe->Open())
         return QStringLiteral("### ERROR: Failed to open device");
     pipe_ = std::move(pipe);
+    pipe_->SetInputNotice([this] { OnPipeInput(); });
     portName_ = devices_[index].portName;
     if (!pipe_->Reset())
         return QStringLiteral("### ERROR: Reset failed");  // the device stays open, the link not
@@ -117,6 +121,7 @@ QString FtdiTransport::FtdiOpen(int index)
 
 void FtdiTransport::FtdiSetLine57600()
 {
+    const CallScope call(*this);
     if (pipe_)
         pipe_->SetLine(kLineBaud);
 }
@@ -124,10 +129,18 @@ void FtdiTransport::FtdiSetLine57600()
 void FtdiTransport::FtdiClose()
 {
     state_ = t_port_state::closed;
-    pollPaused_ = false;
     staleInput_ = false;
-    if (pipe_)
+    DropPipe();
+}
+
+void FtdiTransport::DropPipe()
+{
+    if (pipe_) {
+        pipe_->SetInputNotice({});
         pipe_->Close();
+    }
+    if (calls_ > 0)
+        retiredPipe_ = std::move(pipe_);
     pipe_.reset();
     rx_.clear();
     rxPos_ = 0;
@@ -135,6 +148,7 @@ void FtdiTransport::FtdiClose()
 
 bool FtdiTransport::FtdiSync()
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return false;
     // A module that keeps sending (a pedal streaming its values) may still answer: after the
@@ -181,12 +195,8 @@ void FtdiTransport::DeviceLost()
         return;
     LogLine(QStringLiteral("### ERROR: Serial device lost: ") + portName_);
     state_ = t_port_state::failed;
-    pollPaused_ = false;
     staleInput_ = false;
-    pipe_->Close();
-    pipe_.reset();
-    rx_.clear();
-    rxPos_ = 0;
+    DropPipe();
 }
 
 // ---- Bytes ------------------------------------------------------------------------------------
@@ -197,7 +207,11 @@ void FtdiTransport::Write(const QByteArray& bytes)
         DeviceLost();
 }
 
-void FtdiTransport::FtdiWriteByte(quint8 byte) { Write(QByteArray(1, char(byte))); }
+void FtdiTransport::FtdiWriteByte(quint8 byte)
+{
+    const CallScope call(*this);
+    Write(QByteArray(1, char(byte)));
+}
 
 bool FtdiTransport::ReadByteUntil(const QDeadlineTimer& deadline, quint8& byte)
 {
@@ -249,6 +263,7 @@ bool FtdiTransport::ReadByteBefore(const QDeadlineTimer& total, quint8& byte)
 
 bool FtdiTransport::FtdiReadByte(int timeoutMs, quint8& byte)
 {
+    const CallScope call(*this);
     return ReadByteUntil(QDeadlineTimer(qMax(0, timeoutMs), Qt::PreciseTimer), byte);
 }
 
@@ -295,10 +310,15 @@ LinkResult FtdiTransport::WaitAckOrNak(int timeoutMs)
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-void FtdiTransport::FtdiSendLine(const QString& text) { Write(LineBytes(text)); }
+void FtdiTransport::FtdiSendLine(const QString& text)
+{
+    const CallScope call(*this);
+    Write(LineBytes(text));
+}
 
 LinkResult FtdiTransport::FtdiExchange(const QString& text, int timeoutMs)
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return EndExchange(Closed());
     FtdiSendLine(text);
@@ -319,6 +339,7 @@ bool FtdiTransport::ReadReplyByte(const QDeadlineTimer& deadline, quint8& byte)
 
 LinkResult FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
 {
+    const CallScope call(*this);
     QString& reply = ctx_.state.lastReplyLine;
     reply.clear();
     if (state_ != t_port_state::open)
@@ -357,6 +378,7 @@ LinkResult FtdiTransport::FtdiAwaitPrompt(int timeoutMs)
 
 LinkResult FtdiTransport::FtdiBinarySet(ParamNumber param, int value)
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return EndExchange(Closed());
     Write(wire::ValueFrame(wire::kFrameSetValues, param, QByteArray(1, char(value & 0xFF))));
@@ -369,6 +391,7 @@ LinkResult FtdiTransport::FtdiBinarySet(ParamNumber param, int value)
 
 LinkResult FtdiTransport::FtdiSendValues(ParamNumber start, int count)
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return EndExchange(Closed());
     const int n = wire::FrameCount(quint8(count));
@@ -382,7 +405,7 @@ LinkResult FtdiTransport::FtdiSendValues(ParamNumber start, int count)
         sum = quint8(sum + quint8(v));
         if (i % kValuesPerPause == kValuesPerPause - 1) {
             Write(std::exchange(chunk, {}));
-            QThread::msleep(kValuesPauseMs);
+            PumpDelay(kValuesPauseMs);
         }
     }
     chunk.append(char(sum));
@@ -448,6 +471,7 @@ void FtdiTransport::TakeUnsolicitedFrame(const QDeadlineTimer& total)
 
 LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return EndExchange(Closed());
     LinkResult failure = LinkResult::Failure(Outcome::no_reply, QStringLiteral("no value frame"));
@@ -509,6 +533,7 @@ LinkResult FtdiTransport::FtdiRequestValues(ParamNumber start, int count)
 
 LinkResult FtdiTransport::FtdiSendBlock(int n)
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return EndExchange(Closed());
     const QByteArray data = ctx_.data.Read(0, n);
@@ -540,16 +565,12 @@ LinkResult FtdiTransport::FtdiSendBlock(int n)
 
 LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
 {
+    const CallScope call(*this);
     if (!BeginExchange())
         return EndExchange(Closed());
     if (Debug())
         LogLine(QStringLiteral("# Get DF Block, Cmd: ") + command);
     FtdiSendLine(command);
-    pollPaused_ = true;
-    struct PollRestart {
-        bool& paused;
-        ~PollRestart() { paused = false; }
-    } restart{pollPaused_};
 
     const QDeadlineTimer total(BlockDeadlineMs(n), Qt::PreciseTimer);
     quint8 byte = 0;
@@ -610,8 +631,9 @@ LinkResult FtdiTransport::FtdiReceiveBlock(const QString& command, int n)
 
 void FtdiTransport::FtdiPoll()
 {
-    if (state_ != t_port_state::open || pollPaused_)
+    if (state_ != t_port_state::open || calls_ > 0)
         return;
+    const CallScope call(*this);
     const bool waiting = InputWaiting();
     // A device that vanished while the link is idle is noticed here, so the link can tell.
     if (pipe_->Failed()) {
@@ -620,7 +642,6 @@ void FtdiTransport::FtdiPoll()
     }
     if (!waiting)
         return;
-    pollPaused_ = true;
     const QDeadlineTimer total(kPollLineMs, Qt::PreciseTimer);
     quint8 byte = 0;
     if (ReadByteWithin(kPollFirstByteMs, total, byte)) {
@@ -631,7 +652,34 @@ void FtdiTransport::FtdiPoll()
         else if (byte >= wire::kFirstText)
             ReadRestOfLine(byte, total);
     }
-    pollPaused_ = false;
+}
+
+void FtdiTransport::EndCall()
+{
+    if (calls_ > 1) {
+        --calls_;
+        return;
+    }
+    // Still inside the call: looking at the pipe may announce input, which must not start a poll.
+    const bool offer = inputHandler_ && state_ == t_port_state::open && (InputWaiting() || pipe_->Failed());
+    --calls_;
+    retiredPipe_.reset();
+    if (offer)
+        OnPipeInput();
+}
+
+// The handler runs from the event loop, never inside the pipe's own signal, and only while no
+// call runs; input that comes during a call is offered by EndCall.
+void FtdiTransport::OnPipeInput()
+{
+    if (offerPosted_)
+        return;
+    offerPosted_ = true;
+    QTimer::singleShot(0, &postContext_, [this] {
+        offerPosted_ = false;
+        if (calls_ == 0 && inputHandler_)
+            inputHandler_();
+    });
 }
 
 void FtdiTransport::ReadRestOfLine(quint8 first, const QDeadlineTimer& deadline)

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace kj65 {
 
 class FtdiSerialPort {
@@ -45,8 +47,12 @@ public:
     // Sends command, receives a data block of n bytes into the data buffer; module_error for a
     // wrong block mark or sum.
     virtual LinkResult FtdiReceiveBlock(const QString& command, int n) = 0;
-    // Picks up what the module sends on its own (the log window calls it every 10 ms).
+    // Picks up what the module sends on its own and notices a device that went away. Does
+    // nothing while another call of the transport runs: it never takes an exchange's bytes.
     virtual void FtdiPoll() = 0;
+    // handler is called from the event loop when input arrives or the device fails while no
+    // call runs (the link then polls). A transport without such a signal never calls it.
+    virtual void FtdiSetInputHandler(std::function<void()> handler) { (void)handler; }
 };
 
 // The MIDI data frames the module answers with a data block.

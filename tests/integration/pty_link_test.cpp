@@ -91,7 +91,8 @@ TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
     EXPECT_EQ(log.count(lost), 1) << log.join('\n').toStdString();
     EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
     EXPECT_FALSE(link.IsConnected());
-    EXPECT_TRUE(sim.waitForFinished(3000));
+    // The read's wait runs the event loop, so the process may already be known to have ended.
+    EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(3000));
 
     // Later exchanges fail without a second report; a module on a new terminal connects again.
     QString reply;

@@ -5,7 +5,6 @@
 
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kj65 {
@@ -13,7 +12,6 @@ namespace kj65 {
 namespace {
 const t_GeometryKeys kGeometryKeys{QStringLiteral("LogFormTop"), QStringLiteral("LogFormLeft"),
                                    QStringLiteral("LogFormHeight"), QStringLiteral("LogFormWidth")};
-constexpr int kPollMs = 10;
 }  // namespace
 
 TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
@@ -35,10 +33,8 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
 
-    // Creation duties: both transports closed, ports enumerated, position restored, welcome.
-    link_.CloseAll();
-    if (link_.Midi())
-        link_.Midi()->MidiEnumeratePorts();
+    // Creation duties: position restored, welcome. The window only shows the log: the link
+    // opens, polls and closes without it.
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
 
     LinkLog& log = link_.Context().log;
@@ -49,33 +45,12 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     });
     log.LogLine(QStringLiteral("# Welcome to KJ6.5 Com Monitor!"));
     log.LogLine(QString());
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kPollMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
-    // The poll has work only while the serial link is open; otherwise it sleeps.
-    connect(&link_, &Link::connectedChanged, this, [this] {
-        if (link_.Kind() == LinkKind::FtdiSerial)
-            Timer1->start();
-        else
-            Timer1->stop();
-    });
 }
 
 TForm2::~TForm2()
 {
-    link_.CloseAll();
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.sync();
-}
-
-void TForm2::Timer1Timer()
-{
-    Timer1->stop();  // the poll reads the cable itself; no second poll may start meanwhile
-    link_.Poll();
-    if (link_.Kind() == LinkKind::FtdiSerial)
-        Timer1->start();
 }
 
 void TForm2::AppendLines(const QStringList& lines)
