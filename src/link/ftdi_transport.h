@@ -72,6 +72,8 @@ private:
         QByteArray values;
     };
 
+    static LinkResult Closed();  // the device is not open
+    static LinkResult Lost();    // the device failed during the exchange
     // True when an exchange may start: the device is open and has not failed. Drops what a
     // broken-off exchange left on the line.
     bool BeginExchange();

@@ -32,8 +32,6 @@ Link::Link(LinkContext& context, QObject* parent) : QObject(parent), ctx_(contex
 
 void Link::SetTransports(FtdiSerialPort* ftdi, MidiSysExPort* midi)
 {
-    if (ftdi_ && ftdi_ != ftdi)
-        ftdi_->FtdiSetInputHandler({});
     ftdi_ = ftdi;
     midi_ = midi;
     ListenForUnaskedInput();
