@@ -3,11 +3,7 @@
 // timer runs meanwhile; its worst lateness is the longest time no event was handled. Exits 1 when
 // the upload fails or the longest stall misses its goal.
 #include "bench_uploads.h"
-#include "link/ftdi_transport.h"
-#include "link/link.h"
-#include "sim/module_pipe.h"
-#include "update/update_services.h"
-#include "update/upload_engine.h"
+#include "serial_rig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,30 +56,13 @@ private:
     double worst_ = 0;
 };
 
-struct Bench {
-    explicit Bench(const WireSettings& wire) : source(serial, wire), ftdi(ctx, {&source}), link(ctx)
-    {
-        link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = true;
-        link.Connect(true);
-    }
-    LinkContext ctx;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source;
-    FtdiTransport ftdi;
-    Link link;
-    UpdateServices services{ctx.log};
-    UploadEngine engine{link, services};
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const WireSettings wire{57600, 1};
-    Bench b(wire);
+    SerialRig b(wire);
     QTemporaryDir dir;
     if (!b.link.IsConnected() || !dir.isValid()) {
         std::fprintf(stderr, "no connection to the virtual module\n");
