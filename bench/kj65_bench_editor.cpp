@@ -3,7 +3,7 @@
 // the main window shown, the connect, the board information and "Get All Values". Runs the
 // program's own start-up (offscreen unless a platform is named) several times over each link
 // and prints the times.
-#include "apps/ui/app_shell.h"
+#include "apps/programs/editor_shell.h"
 #include "editor/ui/editor_window.h"
 
 #include <QApplication>
@@ -31,8 +31,8 @@ double StartToFullTable(bool serial)
     options.virtualModule = true;  // the program connects to it silently once its window shows
     QElapsedTimer clock;
     clock.start();
-    AppShell shell(ProgramKind::Editor, settings, options);
-    auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
+    EditorShell shell(settings, options);
+    EditorWindow* editor = shell.Editor();
     if (!editor)
         return -1;
     if (qEnvironmentVariableIsSet("KJ65_BENCH_TRACE"))

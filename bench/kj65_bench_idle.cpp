@@ -3,7 +3,7 @@
 // a platform is named), waits for the full table, then lets the event loop run for the given
 // seconds (default 60) and prints the process's CPU time as a share of one core. Exits 1 when a
 // link did not connect or a share misses its goal.
-#include "apps/ui/app_shell.h"
+#include "apps/programs/editor_shell.h"
 #include "editor/ui/editor_window.h"
 
 #include <QApplication>
@@ -32,8 +32,8 @@ double IdleShare(bool serial, int idleSeconds)
     QSettings settings(dir.filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat);
     ProgramOptions options;
     options.virtualModule = true;
-    AppShell shell(ProgramKind::Editor, settings, options);
-    auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
+    EditorShell shell(settings, options);
+    EditorWindow* editor = shell.Editor();
     if (!editor)
         return -1;
     shell.GetLink().Choice().useFtdi = serial;

@@ -55,10 +55,6 @@ LinkAssembly::~LinkAssembly()
     link_.SetTransports(nullptr, nullptr);
 }
 
-FtdiSerialPort& LinkAssembly::Ftdi() { return *parts_->ftdi; }
-
-MidiSysExPort* LinkAssembly::Midi() { return parts_->midi.get(); }
-
 SysExModule* LinkAssembly::ModuleSysEx()
 {
     return parts_->virtualModule ? &parts_->virtualModule->midi.SysEx() : nullptr;

@@ -24,9 +24,6 @@ public:
 
     LinkContext& Context() { return context_; }
     Link& GetLink() { return link_; }
-    FtdiSerialPort& Ftdi();
-    // Null when built without the MIDI side.
-    MidiSysExPort* Midi();
     // The in-process module, or null without --virtual-module.
     VirtualModule* Module();
     // Its SysEx side (changes on the organ, notes received), or null without --virtual-module.

@@ -62,7 +62,7 @@ QString MessageHex(int v)
 const t_cc_set_entry& CcSetEntry(int n) { return kSetEntries[std::clamp(n, 0, kCcSetCount - 1)]; }
 
 CcSetEditor::CcSetEditor(Link& link, UpdateServices& services, QObject* parent)
-    : QObject(parent), link_(link), services_(services), engine_(link, services)
+    : QObject(parent), link_(link), services_(services)
 {
 }
 
@@ -343,7 +343,7 @@ bool CcSetEditor::UploadCcImage(const CcSetImage* asIs)
     DataBuffer& data = link_.Context().data;
     data.Fill(0xFF);  // the rest of the block after the image
     data.Write(0, (asIs ? *asIs : image_).ToBytes());
-    return engine_.SendTemporaryBlock(CcSetImage::kSize);
+    return link_.SendTemporary(CcSetImage::kSize).Ok();
 }
 
 bool CcSetEditor::TryOutWith(const CcSetImage* asIs)

@@ -8,7 +8,7 @@
 #include "ccsets/cc_image.h"
 #include "ccsets/cc_set_prompter.h"
 #include "ccsets/cc_table.h"
-#include "update/upload_engine.h"
+#include "link/link_types.h"
 
 #include <QObject>
 #include <QPair>
@@ -18,6 +18,7 @@
 namespace kj65 {
 
 class Link;
+class UpdateServices;
 class UpdateServices;
 
 // The last control change the module reported.
@@ -159,7 +160,6 @@ private:
 
     Link& link_;
     UpdateServices& services_;
-    UploadEngine engine_;
     CcSetPrompter noPrompter_;
     CcSetPrompter* prompter_ = &noPrompter_;
     QString userFolder_;

@@ -58,18 +58,15 @@ namespace {
 
 int RunPorts(Session& s, const QStringList&)
 {
-    LinkAssembly& a = s.Assembly();
-    MidiSysExPort* midi = a.Midi();
-    if (midi)
-        midi->MidiEnumeratePorts();
+    const PortChoice ports = s.GetLink().ListPorts();
     s.Out() << "MIDI inputs:\n";
-    for (const QString& name : midi ? midi->MidiInputPorts() : QStringList{})
+    for (const QString& name : ports.inputs)
         s.Out() << "  " << name << '\n';
     s.Out() << "MIDI outputs:\n";
-    for (const QString& name : midi ? midi->MidiOutputPorts() : QStringList{})
+    for (const QString& name : ports.outputs)
         s.Out() << "  " << name << '\n';
     s.Out() << "Serial (FTDI) devices:\n";
-    const QList<FtdiDeviceEntry> devices = a.Ftdi().FtdiListDevices();
+    const QList<FtdiDeviceEntry>& devices = ports.ftdiDevices;
     for (int i = 0; i < devices.size(); ++i)
         s.Out() << "  Device " << i << '\t' << devices[i].serialNumber << '\t' << devices[i].description << '\t'
                 << devices[i].portName << '\n';

@@ -5,7 +5,7 @@
 #include "cli/cli_command_runs.h"
 #include "cli/cli_update_run.h"
 #include "panel/panel_backups.h"
-#include "panel/preset_block_file.h"
+#include "presetformat/preset_block_file.h"
 #include "presets/preset_file.h"
 #include "presets/preset_mover.h"
 #include "update/script_interpreter.h"

@@ -1,10 +1,11 @@
 #pragma once
 // What the editor's core needs from the windows: the editor window's labels, selection and
-// enabling, the tab/drawbar panel, and the user's answers and file choices. Every call has a
-// do-nothing default (a question is answered "no", no file is chosen), so kj65 and the tests
-// drive the same flows without windows.
+// enabling, the tab/drawbar panel (EditorPanel, the panel's side), and the user's answers and
+// file choices. Every call has a do-nothing default (a question is answered "no", no file is
+// chosen), so kj65 and the tests drive the same flows without windows.
 
 #include "link/link_types.h"
+#include "panel/editor_panel.h"
 
 #include <QString>
 
@@ -46,16 +47,6 @@ public:
 
 private:
     EditorView& view_;
-};
-
-// The tab/drawbar panel as the editor sees it; a hidden panel shows nothing.
-class EditorPanel {
-public:
-    virtual ~EditorPanel() = default;
-    // Keeps the value in PanelValues (1000..1511), shown or not.
-    virtual void SetPanelValue(ParamNumber /*n*/, int /*value*/) {}
-    virtual void ShowPanelValue(ParamNumber /*n*/, int /*value*/) {}
-    virtual void ReadPanelSnapshot() {}
 };
 
 // A file dialog as the flows ask for it.

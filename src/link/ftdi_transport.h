@@ -48,6 +48,7 @@ public:
     LinkResult FtdiRequestValues(ParamNumber start, int count) override;
     LinkResult FtdiSendBlock(int n) override;
     LinkResult FtdiReceiveBlock(const QString& command, int n) override;
+    LinkResult FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing& timing) override;  // ftdi_announced_block.cpp
     void FtdiPoll() override;
     void FtdiSetInputHandler(std::function<void()> handler) override { inputHandler_ = std::move(handler); }
 

@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace kj65 {
 
 class Link : public QObject {
@@ -28,8 +30,6 @@ public:
     LinkContext& Context() { return ctx_; }
     LinkState& State() { return ctx_.state; }
     PortChoice& Choice() { return choice_; }
-    FtdiSerialPort* Ftdi() const { return ftdi_; }
-    MidiSysExPort* Midi() const { return midi_; }
 
     LinkKind Kind() const;
     bool IsConnected() const { return connected_; }
@@ -97,11 +97,46 @@ public:
     t_BoardInfo BoardInfo;
     t_BoardInfo SavedBoardInfo;  // taken before a full update
 
+    // ---- Ports and transfers (link_transfers.cpp) ---------------------------------------------
+    // What each transport offers now: the serial devices and the MIDI ports, enumerated again;
+    // nothing is selected, opened or closed.
+    PortChoice ListPorts();
+    // A note on the open MIDI link (notes travel over MIDI only; elsewhere nothing is sent).
+    void SendNote(int channel, int note, int velocity);
+    // The serial cable: drains the line, sends CR and waits for the prompt; MIDI has nothing to
+    // align and is ok.
+    LinkResult Sync();
+    // The data buffer's first length bytes (a multiple of 32, at most 4096) into the module's
+    // temporary array. Serial: what the module sent on its own is taken first, then
+    // "8600=<length>" and the block after the module's ACK, up to 4 attempts ("# INFO: Send
+    // Block Retry #<n>"); the block's closing reply decides. MIDI: length / 32 chunks, each
+    // answered (SendChunk); "# ERROR: SysEx Retry failed!" when the module is stuck. Any failure
+    // logs "# ERROR: Block transfer failed!".
+    LinkResult SendTemporary(int length);
+    // Serial only: the data buffer's first 4096 bytes announced by "RCB=1" and sent after the
+    // module's ACK, up to 4 attempts. Not stored until StoreFlashBlock.
+    LinkResult SendFlashBlock();
+    // MIDI only: one 32-byte chunk numbered chunk, answered by a status frame. A chunk the module
+    // refuses is sent again (with a warning line); one left unanswered is followed by status
+    // requests until one is answered; up to 4 sends. no_reply: stuck, the module answered
+    // neither the chunk nor any status request; module_error: not taken after 4 sends.
+    LinkResult SendChunk(const QByteArray& bytes32, int chunk);
+    // Stores what was just sent as flash block `block`: serial "WFB=<block>", up to 4 tries ("#
+    // INFO: Store Block Retry #<k>", the reply of each failed try in the log); MIDI the
+    // write-block frame for length bytes and its answer.
+    LinkResult StoreFlashBlock(int block, int length);
+    // A ScanCore that runs until the next restart (serial only): "RCS=<n>" and the n 32-bit words
+    // of words, least significant byte first, one word a millisecond; eachWord(i) before word i.
+    LinkResult SendScanCore(const QByteArray& words, const std::function<void(qint64)>& eachWord);
+
 signals:
     void connectedChanged(bool connected);
 
 private:
     bool Debug() const { return ctx_.Debug(); }
+    // The serial announce handshake with its attempts ("# INFO: Send Block Retry #<n>").
+    LinkResult SendAnnounced(const QString& announce, int n, const t_announce_timing& timing);
+    LinkResult SendTemporaryChunks(int length);
     void SetConnected(bool connected);
     void ListenForUnaskedInput();
     // After every exchange: a transport whose device failed is no longer open; say so once.

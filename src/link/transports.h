@@ -16,6 +16,14 @@
 
 namespace kj65 {
 
+// How long the announce handshake of a block waits: the pause after the announcing line, then
+// ackReads reads of ackMs each for the module's ACK.
+struct t_announce_timing {
+    int settleMs = 0;
+    int ackReads = 4;
+    int ackMs = 0;
+};
+
 class FtdiSerialPort {
 public:
     virtual ~FtdiSerialPort() = default;
@@ -47,6 +55,13 @@ public:
     // Sends command, receives a data block of n bytes into the data buffer; module_error for a
     // wrong block mark or sum.
     virtual LinkResult FtdiReceiveBlock(const QString& command, int n) = 0;
+    // A block the module is told of first: sends the line announce ("8600=<n>", "RCB=1") without
+    // waiting for a reply, pauses, then reads for the module's ACK (logging "# INFO: Get ACK
+    // Retry #<j>" before every read but the first; value frames the module sends on its own
+    // meanwhile are taken, never read as the ACK) and sends n bytes of the data buffer as one
+    // data block after it. The block's result; no_reply when no ACK came, link_closed when the
+    // device is not open. One call, so nothing else reads the line between announce and block.
+    virtual LinkResult FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing& timing) = 0;
     // Picks up what the module sends on its own and notices a device that went away. Does
     // nothing while another call of the transport runs: it never takes an exchange's bytes.
     virtual void FtdiPoll() = 0;

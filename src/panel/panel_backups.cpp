@@ -1,7 +1,7 @@
 #include "panel/panel_backups.h"
 
 #include "link/link.h"
-#include "panel/preset_record.h"
+#include "presetformat/preset_record.h"
 #include "update/update_services.h"
 
 #include <QDir>

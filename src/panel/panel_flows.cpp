@@ -22,10 +22,7 @@ PanelFlows::PanelFlows(Link& link, PanelLive& live, PanelView& view, QObject* pa
       link_(link),
       live_(live),
       view_(view),
-      notes_([this](int channel, int note, int velocity) {
-          if (link_.Kind() == LinkKind::MidiSysEx && link_.Midi())
-              link_.Midi()->MidiSendNote(channel, note, velocity);
-      })
+      notes_([this](int channel, int note, int velocity) { link_.SendNote(channel, note, velocity); })
 {
     // A link that went away takes no note offs any more.
     connect(&link_, &Link::connectedChanged, this, [this](bool connected) {

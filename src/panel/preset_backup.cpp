@@ -3,8 +3,8 @@
 
 #include "link/event_wait.h"
 #include "link/link.h"
-#include "panel/preset_block_file.h"
-#include "panel/preset_record.h"
+#include "presetformat/preset_block_file.h"
+#include "presetformat/preset_record.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
 

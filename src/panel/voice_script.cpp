@@ -1,7 +1,7 @@
 #include "panel/voice_script.h"
 
 #include "common/text_file.h"
-#include "panel/preset_block_file.h"
+#include "presetformat/preset_block_file.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

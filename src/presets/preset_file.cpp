@@ -1,6 +1,6 @@
 #include "presets/preset_file.h"
 
-#include "panel/preset_block_file.h"
+#include "presetformat/preset_block_file.h"
 
 #include <QSaveFile>
 

@@ -4,7 +4,7 @@
 // 0, which is never shown; rows 1.. are the entries. A list never has fewer than 2 rows nor more
 // than 128.
 
-#include "panel/preset_record.h"
+#include "presetformat/preset_record.h"
 
 #include <QByteArray>
 #include <QList>

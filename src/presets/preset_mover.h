@@ -117,8 +117,6 @@ private:
     static int Which(int l) { return l == kFileList ? kFileList : kModuleList; }
     // False (with the log line) when another transfer holds the busy flag.
     bool MayStart(const QString& what);
-    bool SendFtdi();
-    bool SendMidi();
     // Reads the edit page and hands it to place; false (no row changed) when the read failed.
     bool TakeSnapshot(const QString& logLine, const std::function<void(const QByteArray&)>& place);
     // A file operation's log line; on success the file path becomes path.

@@ -3,7 +3,6 @@
 #include "presets/preset_mover.h"
 
 #include "link/event_wait.h"
-#include "link/ftdi_wire.h"
 #include "link/link.h"
 #include "update/update_services.h"
 
@@ -15,16 +14,9 @@ using namespace preset;
 
 namespace {
 
-constexpr int kSendTries = 4;
-constexpr int kAnnounceSettleMs = 10;
-constexpr int kAckReadMs = 50;
-constexpr int kChunkAnswerMs = 500;
-constexpr int kStatusAnswerMs = 200;
 constexpr int kAfterSendMs = 20;
 constexpr int kCommandMs = 500;
-constexpr int kChunkBytes = 32;
 constexpr int kDefaultLastPreset = 19;
-constexpr int kUnaskedFrames = 8;  // a recall reports 496 values in two frames
 
 }  // namespace
 
@@ -42,67 +34,6 @@ void PresetMover::SetMoverBusy(bool on)
     PumpDelay(0);
 }
 
-bool PresetMover::SendFtdi()
-{
-    FtdiSerialPort* ftdi = link_.Ftdi();
-    // What the module sent on its own (the values a try-out's recall changed) is taken first, so
-    // none of its bytes is read as the acknowledgement.
-    for (int i = 0; i < kUnaskedFrames; ++i)
-        link_.Poll();
-    for (int attempt = 0; attempt < kSendTries; ++attempt) {
-        if (attempt > 0)
-            Log(QStringLiteral("# INFO: Send Block Retry #%1").arg(attempt));
-        ftdi->FtdiSendLine(QStringLiteral("8600=512"));
-        QThread::msleep(kAnnounceSettleMs);  // no event loop: a poll would take the ACK
-        for (int wait = 0; wait < kSendTries; ++wait) {
-            if (wait > 0)
-                Log(QStringLiteral("# INFO: Get ACK Retry #%1").arg(wait));
-            quint8 byte = 0;
-            if (ftdi->FtdiReadByte(kAckReadMs, byte) && byte == quint8(wire::kAck)) {
-                // The block's closing reply says whether the module took it ("ERR checksum").
-                if (ftdi->FtdiSendBlock(kRecordSize).Ok())
-                    return true;
-                break;
-            }
-        }
-        if (!ftdi->FtdiIsOpen())
-            return false;
-    }
-    return false;
-}
-
-bool PresetMover::SendMidi()
-{
-    MidiSysExPort* midi = link_.Midi();
-    const QByteArray record = link_.Context().data.Read(0, kRecordSize);
-    for (int chunk = 0; chunk < kRecordSize / kChunkBytes; ++chunk) {
-        bool accepted = false;
-        for (int attempt = 0; attempt < kSendTries && !accepted; ++attempt) {
-            if (midi->MidiSendDataChunk(record.mid(chunk * kChunkBytes, kChunkBytes), chunk).outcome == Outcome::link_closed)
-                return false;
-            const LinkResult answer = midi->MidiAwaitAnswer(kChunkAnswerMs, true);
-            if (answer.Ok()) {
-                accepted = true;
-                break;
-            }
-            if (answer.outcome == Outcome::link_closed)
-                return false;
-            if (answer.outcome == Outcome::module_error)
-                continue;  // the module refused the chunk: its status carries error bits
-            for (int ping = 0; ping < kSendTries; ++ping) {
-                midi->MidiSendStatusRequest();
-                if (!midi->MidiWaitResponse(kStatusAnswerMs, false) && attempt == 2) {
-                    Log(QStringLiteral("# ERROR: SysEx Retry failed!"));
-                    return false;
-                }
-            }
-        }
-        if (!accepted)
-            return false;
-    }
-    return true;
-}
-
 bool PresetMover::SendTemporaryPreset(int l, int row)
 {
     SetMoverBusy(true);
@@ -118,13 +49,8 @@ bool PresetMover::SendTemporaryPreset(int l, int row)
     list.StoreEntryName(row);
     Log(QStringLiteral("# Send temporary preset%1").arg(row));
     link_.Context().data.Write(0, list.Record(row));
-    bool ok = false;
-    if (link_.IsConnected() && link_.Kind() == LinkKind::FtdiSerial)
-        ok = SendFtdi();
-    else if (link_.IsConnected() && link_.Kind() == LinkKind::MidiSysEx)
-        ok = SendMidi();
-    if (!ok)
-        Log(QStringLiteral("# ERROR: Block transfer failed!"));
+    // The link logs "# ERROR: Block transfer failed!" when the module did not take it.
+    const bool ok = link_.SendTemporary(kRecordSize).Ok();
     QThread::msleep(kAfterSendMs);
     return ok;
 }

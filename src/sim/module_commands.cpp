@@ -4,7 +4,7 @@
 
 #include "sim/factory_voices.h"
 #include "sim/module_internals.h"
-#include "sim/sample_marker.h"
+#include "update/sample_marker.h"
 
 #include <QLocale>
 

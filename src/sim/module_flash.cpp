@@ -5,7 +5,7 @@
 
 #include "sim/module_defaults.h"
 #include "sim/module_internals.h"
-#include "sim/sample_marker.h"
+#include "update/sample_marker.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "sim/sample_files.h"
 
 #include "sim/module_defaults.h"
-#include "sim/sample_marker.h"
 #include "sim/virtual_module.h"
+#include "update/sample_marker.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -500,9 +500,8 @@ bool UpdateWindowFlows::SaveEeprom()
 bool UpdateWindowFlows::SendScanCore()
 {
     BusyScope busy(services_);
-    FtdiSerialPort* ftdi = link_.Ftdi();
-    if (link_.Kind() != LinkKind::FtdiSerial || !ftdi)
-        return false;
+    if (link_.Kind() != LinkKind::FtdiSerial)
+        return false;  // an "FTDI only!" function
     t_file_dialog dialog{folders_.updates, OpenFilters(), 1, QStringLiteral("Open DAT File:"), QStringLiteral("*.DAT"), {}};
     const QString path = prompter_->ChooseOpenFile(dialog);
     if (path.isEmpty())
@@ -526,17 +525,15 @@ bool UpdateWindowFlows::SendScanCore()
     const QByteArray bytes = file.read(words * 4);
     services_.AddMessage(QStringLiteral("%1 Longwords read").arg(words));
     services_.Progress().SetMaximum(words - 1);
-    ftdi->FtdiSendLine(QStringLiteral("RCS=%1").arg(words));
-    for (qint64 i = 0; i < words; ++i) {
-        PumpDelay(1);
+    const LinkResult sent = link_.SendScanCore(bytes, [this](qint64 i) {
         if (i % 8 == 0)
             services_.Progress().SetPosition(i);
-        for (int b = 0; b < 4; ++b)  // least significant first, as the file holds them
-            ftdi->FtdiWriteByte(quint8(bytes.at(i * 4 + b)));
-    }
+    });
+    if (!sent)
+        services_.AddErrorMessage(QStringLiteral("ERROR: The ScanCore was not sent whole: ") + sent.Describe());
     activation_.RefreshBoardInfo();
     services_.Progress().SetPosition(0);
-    return true;
+    return sent.Ok();
 }
 
 void UpdateWindowFlows::CancelDfu()

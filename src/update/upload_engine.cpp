@@ -1,10 +1,9 @@
 #include "update/upload_engine.h"
 
-#include "link/ftdi_wire.h"
 #include "link/link.h"
 #include "link/reply_parse.h"
-#include "sim/sample_marker.h"
 #include "update/module_holdings.h"
+#include "update/sample_marker.h"
 #include "update/update_services.h"
 #include "update/update_time.h"
 
@@ -12,18 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace kj65 {
 
 namespace {
 
-constexpr int kChunkAnswerMs = 500;
-constexpr int kPingAnswerMs = 200;
-constexpr int kWriteBlockAnswerMs = 2000;
-constexpr int kAnnounceSettleMs = 20;
-constexpr int kAnnounceAckMs = 100;
-constexpr int kStoreMs = 500;
 constexpr int kFinalizedOffMs = 250;
 constexpr int kIdentifyMs = 500;
 constexpr int kBlock = UploadBuffer::kBlock;
@@ -205,46 +197,10 @@ qint32 UploadEngine::Finish(qint32 checksum, bool storeFailed)
 
 // ---- MIDI -------------------------------------------------------------------------------------
 
-UploadEngine::t_chunk_result UploadEngine::SendChunk(const QByteArray& bytes, int chunk)
-{
-    MidiSysExPort* midi = link_.Midi();
-    for (int send = 0; send < kSendTries; ++send) {
-        const LinkResult sent = midi->MidiSendDataChunk(bytes, chunk);
-        if (sent.outcome == Outcome::link_closed)
-            return t_chunk_result::closed;
-        if (!sent)
-            return t_chunk_result::failed;
-        const LinkResult answer = midi->MidiAwaitAnswer(kChunkAnswerMs, true);
-        switch (answer.outcome) {
-        case Outcome::ok:
-            return t_chunk_result::accepted;
-        case Outcome::link_closed:
-            return t_chunk_result::closed;
-        case Outcome::module_error:
-            // The module answered and did not take the chunk: send it again.
-            link_.LogLine(QStringLiteral("### WARNING: Chunk #%1 refused: %2").arg(chunk).arg(answer.why));
-            continue;
-        case Outcome::refused:
-        case Outcome::no_reply:
-            break;
-        }
-        bool alive = false;
-        for (int ping = 0; ping < kSendTries && !alive; ++ping) {
-            if (midi->MidiSendStatusRequest().outcome == Outcome::link_closed)
-                return t_chunk_result::closed;
-            alive = midi->MidiWaitResponse(kPingAnswerMs, false);
-        }
-        if (!alive)
-            return t_chunk_result::stuck;
-    }
-    return t_chunk_result::failed;
-}
-
 qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLength)
 {
     BusyScope busy(services_);
-    MidiSysExPort* midi = link_.Midi();
-    if (!midi || !midi->MidiIsOpen())
+    if (link_.Kind() != LinkKind::MidiSysEx)
         return NoLink("MIDI");
     if (blockLength <= 0 || blockLength > kBlock) {
         report_ = {};
@@ -264,15 +220,15 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
     bool storeFailed = false;
     for (;;) {
         if (offset % kBlock <= blockLength) {
-            const t_chunk_result r = SendChunk(buffer_.Bytes(offset, kChunkSize), chunk);
-            if (r == t_chunk_result::stuck) {
+            const LinkResult r = link_.SendChunk(buffer_.Bytes(offset, kChunkSize), chunk);
+            if (r.outcome == Outcome::no_reply) {
                 services_.AddErrorMessage(QStringLiteral("ERROR: MIDI SysEx stuck."));
                 services_.AddMessageOnly(QStringLiteral("Power cycle may be required!"));
                 services_.Progress().SetPosition(0);
                 report_.checksum = -1;
                 return -1;
             }
-            if (r != t_chunk_result::accepted) {
+            if (!r) {
                 services_.AddErrorMessage(QStringLiteral("ERROR: MIDI Communication failed"));
                 failed = true;
                 break;
@@ -281,17 +237,17 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
         ++chunk;
         offset += kChunkSize;
         if (offset % kBlock == 0 || offset > last) {
-            midi->MidiSendWriteBlock(block, blockLength);
-            const LinkResult stored = midi->MidiAwaitAnswer(kWriteBlockAnswerMs, true);
+            const LinkResult stored = link_.StoreFlashBlock(block, blockLength);
             link_.LogLine(QStringLiteral("# %1 Bytes Block #%2 sent").arg(blockLength).arg(block));
-            if (stored.outcome == Outcome::module_error || stored.outcome == Outcome::no_reply) {
-                // As over the serial cable: a store the module did not confirm counts as failed.
-                link_.LogLine(QStringLiteral("### ERROR: Block #%1 not stored: %2").arg(block).arg(stored.why));
-                storeFailed = true;
-            } else if (stored.outcome == Outcome::link_closed) {
+            if (stored.outcome == Outcome::link_closed) {
                 services_.AddErrorMessage(QStringLiteral("ERROR: MIDI Communication failed"));
                 failed = true;
                 break;
+            }
+            if (!stored) {
+                // As over the serial cable: a store the module did not confirm counts as failed.
+                link_.LogLine(QStringLiteral("### ERROR: Block #%1 not stored: %2").arg(block).arg(stored.why));
+                storeFailed = true;
             } else if (!storeFailed) {
                 ++report_.blocksSent;
             }
@@ -315,33 +271,16 @@ qint32 UploadEngine::UploadMidi(const QString& path, int startBlock, int blockLe
 
 bool UploadEngine::SendFtdiBlock(qint64 offset)
 {
-    FtdiSerialPort* ftdi = link_.Ftdi();
-    if (!ftdi || !ftdi->FtdiIsOpen())
+    if (link_.Kind() != LinkKind::FtdiSerial)
         return false;
     link_.Context().data.Write(0, buffer_.Bytes(offset, kBlock));
-    return ftdi->FtdiSendBlock(kBlock).Ok();
-}
-
-bool UploadEngine::StoreFtdiBlock(int block)
-{
-    for (int k = 0; k < kSendTries; ++k) {
-        if (k > 0)
-            link_.LogLine(QStringLiteral("# INFO: Store Block Retry #%1").arg(k));
-        const LinkResult r = link_.Command(QStringLiteral("WFB=%1").arg(block), kStoreMs);
-        if (r.Ok())
-            return true;
-        link_.LogLine(r.reply.isEmpty() ? link_.State().lastReplyLine : r.reply);
-        if (r.outcome == Outcome::link_closed)
-            return false;
-    }
-    return false;
+    return link_.SendFlashBlock().Ok();
 }
 
 qint32 UploadEngine::UploadFtdi(const QString& path, int startBlock)
 {
     BusyScope busy(services_);
-    FtdiSerialPort* ftdi = link_.Ftdi();
-    if (!ftdi || !ftdi->FtdiIsOpen())
+    if (link_.Kind() != LinkKind::FtdiSerial)
         return NoLink("FTDI");
     if (!Begin(path, startBlock))
         return -1;
@@ -349,7 +288,7 @@ qint32 UploadEngine::UploadFtdi(const QString& path, int startBlock)
     const quint16 checksum = buffer_.Checksum();
     services_.Progress().SetMaximum(n - 1);
 
-    if (!ftdi->FtdiSync()) {
+    if (!link_.Sync()) {
         services_.AddErrorMessage(QStringLiteral("ERROR: Sync failed - cancelled!"));
         return -1;
     }
@@ -361,28 +300,11 @@ qint32 UploadEngine::UploadFtdi(const QString& path, int startBlock)
     bool storeFailed = false;
     while (offset < n && ok) {
         ok = false;
-        if (!ftdi->FtdiIsOpen())
+        if (link_.Kind() != LinkKind::FtdiSerial)
             break;
-        for (int i = 0; i < kSendTries && !ok; ++i) {
-            if (i > 0)
-                link_.LogLine(QStringLiteral("# INFO: Send Block Retry #%1").arg(i));
-            ftdi->FtdiSendLine(QStringLiteral("RCB=1"));
-            QThread::msleep(kAnnounceSettleMs);  // no event loop: a poll would take the ACK
-            bool acked = false;
-            for (int j = 0; j < kSendTries && !acked; ++j) {
-                if (j > 0)
-                    link_.LogLine(QStringLiteral("# INFO: Get ACK Retry #%1").arg(j));
-                quint8 byte = 0;
-                if (ftdi->FtdiReadByte(kAnnounceAckMs, byte) && byte == quint8(wire::kAck)) {
-                    acked = true;
-                    ok = SendFtdiBlock(offset);
-                }
-            }
-            if (!ftdi->FtdiIsOpen())
-                break;
-        }
+        ok = SendFtdiBlock(offset);
         if (ok) {
-            if (StoreFtdiBlock(block)) {
+            if (link_.StoreFlashBlock(block, kBlock)) {
                 if (!storeFailed)
                     ++report_.blocksSent;
             } else {

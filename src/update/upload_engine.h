@@ -5,7 +5,7 @@
 // message lines and the log; nothing throws. Long transfers report progress after every block and
 // stop between blocks when a cancel was requested.
 //
-// Sample update files (made for the virtual module, sim/sample_marker.h) go to the virtual module
+// Sample update files (made for the virtual module, update/sample_marker.h) go to the virtual module
 // only: before the first one is sent on a connection the engine asks the module who it is, and a
 // module that does not name itself the virtual one gets nothing of the file.
 
@@ -38,7 +38,6 @@ class UploadEngine {
 public:
     // Chunks of a block sent over MIDI; the write-block command after them.
     static constexpr int kChunkSize = 32;
-    static constexpr int kSendTries = 4;
 
     UploadEngine(Link& link, UpdateServices& services);
     ~UploadEngine();
@@ -51,18 +50,13 @@ public:
     qint32 UploadMidi(const QString& path, int startBlock, int blockLength);
     // Over the serial cable every block is written whole.
     qint32 UploadFtdi(const QString& path, int startBlock);
-    // One 4096-byte block of the upload buffer from offset as a binary block frame.
+    // One 4096-byte block of the upload buffer from offset, announced by "RCB=1" and sent as a
+    // binary block frame after the module's ACK (the link's attempts and retry lines); false
+    // without the serial link.
     bool SendFtdiBlock(qint64 offset);
     // UploadFtdi or UploadMidi for the open link, then "Done." or "ERROR: Transfer failed!";
     // the result goes to LastChecksum.
     bool UploadBlocks(const QString& path, int startBlock, int blockLength);
-
-    // The data buffer's first length bytes (a multiple of 32, at most 4096) into the module's
-    // temporary array (the preset being tried out, the CC set image): over the serial cable
-    // announced by "8600=<length>" and sent as one block after the module's ACK, over MIDI as
-    // length / 32 numbered chunks without a write-block frame. Every part must be answered:
-    // false, with "# ERROR: Block transfer failed!", when one was not.
-    bool SendTemporaryBlock(int length);
 
     // One file of each kind; true on success.
     bool UploadFirmware(const QString& path);
@@ -90,7 +84,6 @@ public:
     const UploadBuffer& Buffer() const { return buffer_; }
 
 private:
-    enum class t_chunk_result { accepted, failed, stuck, closed };
     enum class t_module_identity { unknown, virtual_module, other };
 
     // False (with the message, nothing sent) when the file is a sample file and the module is
@@ -108,10 +101,6 @@ private:
 
     // The open link's transfer; -1 without a link.
     qint32 Transfer(const QString& path, int startBlock, int blockLength);
-    t_chunk_result SendChunk(const QByteArray& bytes, int chunk);
-    bool SendTemporaryFtdi(int length);
-    bool SendTemporaryMidi(int length);
-    bool StoreFtdiBlock(int block);
     // Loads and logs the file; false (with the message) when it cannot be sent.
     bool Begin(const QString& path, int startBlock);
     qint32 NoLink(const char* which);

@@ -1,7 +1,9 @@
 // Start-up of the three programs: which windows each creates and in which order, which one is
 // shown, the log's first lines, the about box and the end of the program.
+#include "apps/programs/editor_shell.h"
+#include "apps/programs/panel_shell.h"
+#include "apps/programs/updater_shell.h"
 #include "apps/ui/about_box.h"
-#include "apps/ui/app_shell.h"
 #include "apps/ui/readme_viewer.h"
 #include "editor/ui/editor_window.h"
 #include "editor/ui/find_dialog.h"
@@ -28,6 +30,32 @@
 using namespace kj65;
 
 Q_DECLARE_METATYPE(kj65::ProgramKind)
+
+namespace {
+
+std::unique_ptr<AppShell> MakeShell(ProgramKind kind, QSettings& settings)
+{
+    switch (kind) {
+    case ProgramKind::Panel:
+        return std::make_unique<PanelShell>(settings);
+    case ProgramKind::Updater:
+        return std::make_unique<UpdaterShell>(settings);
+    case ProgramKind::Editor:
+        break;
+    }
+    return std::make_unique<EditorShell>(settings);
+}
+
+// The shell's window with that object name, null when the program has none.
+QWidget* WindowNamed(const AppShell& shell, const QString& objectName)
+{
+    for (QWidget* w : shell.Windows())
+        if (w->objectName() == objectName)
+            return w;
+    return nullptr;
+}
+
+}  // namespace
 
 class TestAppShell : public QObject {
     Q_OBJECT
@@ -75,16 +103,18 @@ private slots:
         QFETCH(QString, main);
         QCOMPARE(Identity(kind).windows, table);
 
-        AppShell shell(kind, *settings_);
+        const std::unique_ptr<AppShell> made = MakeShell(kind, *settings_);
+        AppShell& shell = *made;
         QCOMPARE(shell.CreationOrder(), created);
         QVERIFY(!shell.Folders().editor_files.isEmpty());
 
         shell.Show();
         QCOMPARE(shell.MainWindow()->objectName(), main);
         for (const QString& name : created)
-            QCOMPARE(shell.Window(name)->isVisible(), name == main);
+            QCOMPARE(WindowNamed(shell, name)->isVisible(), name == main);
 
-        auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
+        LogWindow* log = shell.Log();
+        QCOMPARE(log->objectName(), QStringLiteral("TForm2"));
         QStringList first;
         for (QTextBlock b = log->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
             first.append(b.text());
@@ -94,13 +124,13 @@ private slots:
 
     void updaterOpensTheLogWindowFromItsMenu()
     {
-        AppShell shell(ProgramKind::Updater, *settings_);
+        UpdaterShell shell(*settings_);
         shell.Show();
-        auto* update = qobject_cast<TForm3*>(shell.MainWindow());
+        auto* update = qobject_cast<UpdateWindow*>(shell.MainWindow());
         QVERIFY(update);
         QTRY_VERIFY_WITH_TIMEOUT(update->LogWindow1->isEnabled(), kj65::test::kGenerousWaitMs);
         update->LogWindow1->trigger();
-        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QVERIFY(WindowNamed(shell, QStringLiteral("TForm2"))->isVisible());
         QVERIFY(!update->ParameterEditor1->isEnabled());  // the updater has no editor
     }
 
@@ -108,9 +138,9 @@ private slots:
     // exist, the windows other programs' developers add later are disabled until they do.
     void editorOpensTheOtherWindowsThroughTheShell()
     {
-        AppShell shell(ProgramKind::Editor, *settings_);
+        EditorShell shell(*settings_);
         shell.Show();
-        auto* editor = qobject_cast<TForm1*>(shell.MainWindow());
+        auto* editor = qobject_cast<EditorWindow*>(shell.MainWindow());
         QVERIFY(editor);
         QVERIFY(editor->FilesLoaded());
         kj65::test::Tick(editor->Timer1);
@@ -120,30 +150,30 @@ private slots:
                                                              {"OpenMIDICCEditor1", "TForm7"},
                                                              {"LogWindow1", "TForm2"}};
         for (const auto& [action, window] : items)
-            QCOMPARE(editor->Action(QLatin1String(action))->isEnabled(), shell.Window(QLatin1String(window)) != nullptr);
+            QCOMPARE(editor->Action(QLatin1String(action))->isEnabled(), WindowNamed(shell, QLatin1String(window)) != nullptr);
         editor->Action(QStringLiteral("LogWindow1"))->trigger();
-        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
+        QVERIFY(WindowNamed(shell, QStringLiteral("TForm2"))->isVisible());
 
         editor->Action(QStringLiteral("FindParam"))->trigger();
-        auto* find = qobject_cast<TForm8*>(shell.Window(QStringLiteral("TForm8")));
+        auto* find = qobject_cast<FindDialog*>(WindowNamed(shell, QStringLiteral("TForm8")));
         QVERIFY(find->isVisible());
         find->Edit1->setText(QStringLiteral("1498"));
         QTest::keyClick(find->Edit1, Qt::Key_Return);
         QCOMPARE(editor->Model().table.Cell(0, editor->CurrentRow()), QStringLiteral("1498"));
 
         editor->Action(QStringLiteral("HelpWindow2"))->trigger();
-        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("Editor Help"));
-        QVERIFY(shell.ReadmeViewer()->isVisible());
+        QCOMPARE(shell.Readme()->LabelCaption->text(), QStringLiteral("Editor Help"));
+        QVERIFY(shell.Readme()->isVisible());
     }
 
     void windowsWriteTheirSettingsAtTheEnd()
     {
-        { AppShell shell(ProgramKind::Updater, *settings_); }
+        { UpdaterShell shell(*settings_); }
         for (const char* key : {"LogFormTop", "LogFormLeft", "LogFormHeight", "LogFormWidth", "FinalizeFormTop",
                                 "FinalizeFormLeft", "FinalizeFormHeight", "FinalizeDreamDfuPath"})
             QVERIFY2(settings_->contains(QString::fromLatin1(key)), key);
         {
-            AppShell shell(ProgramKind::Panel, *settings_);
+            PanelShell shell(*settings_);
             shell.Show();
             shell.MainWindow()->close();
         }
@@ -163,9 +193,10 @@ private slots:
     {
         QFETCH(ProgramKind, kind);
         QFETCH(QString, version);
-        AppShell shell(kind, *settings_);
+        const std::unique_ptr<AppShell> made = MakeShell(kind, *settings_);
+        AppShell& shell = *made;
         shell.Show();
-        TAboutBox* about = shell.AboutBox();
+        AboutBox* about = shell.About();
         QCOMPARE(about->windowTitle(), QStringLiteral("About KJ6.5 Tools"));
         QCOMPARE(about->ProductName->text(), QStringLiteral("KJ6.5 Tools"));
         QCOMPARE(about->LabelVersion->text(), QStringLiteral("Version 5.61"));
@@ -192,21 +223,21 @@ private slots:
 
     void panelReachesTheOtherWindowsThroughTheShell()
     {
-        AppShell shell(ProgramKind::Panel, *settings_);
+        PanelShell shell(*settings_);
         shell.Show();
-        auto* panel = static_cast<TForm4*>(shell.MainWindow());
+        auto* panel = static_cast<PanelWindow*>(shell.MainWindow());
         QTest::mouseClick(panel->BtnHelpPage, Qt::LeftButton);
-        QVERIFY(shell.ReadmeViewer()->isVisible());
-        QCOMPARE(shell.ReadmeViewer()->LabelCaption->text(), QStringLiteral("User Interface Help"));
+        QVERIFY(shell.Readme()->isVisible());
+        QCOMPARE(shell.Readme()->LabelCaption->text(), QStringLiteral("User Interface Help"));
         // A missing help text is said in the log instead of showing an empty viewer.
-        shell.ReadmeViewer()->hide();
+        shell.Readme()->hide();
         shell.ShowReadme(shell.Folders().editor_files + QStringLiteral("no_such_help.txt"), QStringLiteral("Help"));
-        QVERIFY(!shell.ReadmeViewer()->isVisible());
-        auto* log = static_cast<TForm2*>(shell.Window(QStringLiteral("TForm2")));
+        QVERIFY(!shell.Readme()->isVisible());
+        LogWindow* log = shell.Log();
         QTRY_VERIFY_WITH_TIMEOUT(log->Memo1->toPlainText().contains(QStringLiteral("### ERROR: Help text not found: ")), kj65::test::kGenerousWaitMs);
         QTest::mouseClick(panel->Button8, Qt::LeftButton);
-        QVERIFY(shell.Window(QStringLiteral("TForm2"))->isVisible());
-        QCOMPARE(panel->BtnPresetMover->isEnabled(), shell.Window(QStringLiteral("TForm6")) != nullptr);
+        QVERIFY(WindowNamed(shell, QStringLiteral("TForm2"))->isVisible());
+        QCOMPARE(panel->BtnPresetMover->isEnabled(), WindowNamed(shell, QStringLiteral("TForm6")) != nullptr);
 
         // The Window menu offers the windows this build has; the others stay disabled.
         QMenu* windows = panel->menuBar()->actions().first()->menu();
@@ -216,18 +247,18 @@ private slots:
         QCOMPARE(windows->actions().size(), qsizetype(std::size(items)));
         for (int i = 0; i < windows->actions().size(); ++i) {
             QCOMPARE(windows->actions()[i]->text(), QString::fromLatin1(items[i].first));
-            QCOMPARE(windows->actions()[i]->isEnabled(), shell.Window(QString::fromLatin1(items[i].second)) != nullptr);
+            QCOMPARE(windows->actions()[i]->isEnabled(), WindowNamed(shell, QString::fromLatin1(items[i].second)) != nullptr);
         }
         QVERIFY(windows->actions()[0]->isEnabled());
     }
 
     void closingTheMainWindowEndsTheProgram()
     {
-        AppShell shell(ProgramKind::Panel, *settings_);
+        PanelShell shell(*settings_);
         shell.Show();
         QSignalSpy ended(&shell, &AppShell::mainWindowClosed);
         shell.ShowAbout();
-        shell.AboutBox()->close();  // another window closing ends nothing
+        shell.About()->close();  // another window closing ends nothing
         QTest::qWait(20);
         QCOMPARE(ended.count(), 0);
         shell.MainWindow()->close();

@@ -36,7 +36,7 @@ class TestReadmeViewer : public QObject {
 private slots:
     void startsWithItsDesignedTexts()
     {
-        TForm5 viewer;
+        ReadmeViewer viewer;
         QCOMPARE(viewer.windowTitle(), QString());
         QCOMPARE(viewer.LabelCaption->text(), QStringLiteral("Readme Viewer"));
         QVERIFY(viewer.LabelCaption->font().bold());
@@ -50,7 +50,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("help_test.txt"));
         // CR LF lines in the 8-bit code page: "Leslie" with an e acute, then an empty line.
         Write(path, "Caf\xe9 Leslie\r\n\r\nlast line\r\n");
-        TForm5 viewer;
+        ReadmeViewer viewer;
         QVERIFY(viewer.ShowReadme(path, QStringLiteral("Editor Help")));
         QCOMPARE(viewer.windowTitle(), path);
         QCOMPARE(viewer.LabelCaption->text(), QStringLiteral("Editor Help"));
@@ -59,7 +59,7 @@ private slots:
 
     void missingFileChangesNothing()
     {
-        TForm5 viewer;
+        ReadmeViewer viewer;
         // At first use the designed texts stay.
         QVERIFY(!viewer.ShowReadme(QStringLiteral("/nonexistent/help_ui.txt"), QStringLiteral("User Interface Help")));
         QCOMPARE(viewer.windowTitle(), QString());
@@ -80,7 +80,7 @@ private slots:
     void unreadableFileKeepsTheTextButSetsTitleAndCaption()
     {
         QTemporaryDir dir;  // a folder exists but cannot be read as a text file
-        TForm5 viewer;
+        ReadmeViewer viewer;
         QVERIFY(viewer.ShowReadme(HelpFile("help_editor.txt"), QStringLiteral("Editor Help")));
         const QString text = viewer.Memo1->toPlainText();
         QVERIFY(!viewer.ShowReadme(dir.path(), QStringLiteral("Update Instructions")));
@@ -92,7 +92,7 @@ private slots:
     // The panel's Help, then the preset mover's Help: one viewer shows the second.
     void panelThenPresetMover()
     {
-        TForm5 viewer;
+        ReadmeViewer viewer;
         viewer.show();
         QVERIFY(viewer.ShowReadme(HelpFile("help_ui.txt"), QStringLiteral("User Interface Help")));
         viewer.show();

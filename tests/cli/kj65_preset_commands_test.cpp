@@ -4,7 +4,7 @@
 // with nothing sent.
 #include "../support/hostile_cases.h"
 #include "kj65_process_fixture.h"
-#include "panel/preset_record.h"
+#include "presetformat/preset_record.h"
 #include "sim/virtual_module.h"
 
 #include <QCoreApplication>

@@ -67,6 +67,11 @@ public:
         sentLines << command;
         return Answered(replies.contains(command));
     }
+    LinkResult FtdiSendAnnouncedBlock(const QString& announce, int, const t_announce_timing&) override
+    {
+        sentLines << announce;
+        return Answered(false);
+    }
     LinkResult binaryAnswer = LinkResult::Success();  // what the module answers a binary set
     void FtdiPoll() override {}
 

@@ -368,5 +368,49 @@ TEST_F(FtdiTransportTest, BlockReadThatBrokeOffIsDrainedBeforeTheNextExchange)
     EXPECT_EQ(r.reply, "120");
 }
 
+// The announce handshake is one exchange: a value frame the module sends on its own between
+// the line and the ACK goes to the mirror (a 06 inside it is no ACK), and a block goes out only
+// after a real ACK.
+TEST_F(FtdiTransportTest, AnnouncedBlockWaitsForTheAckPastUnsolicitedFrames)
+{
+    const QByteArray frame = QByteArray::fromHex("1b04f40401061e");  // 1268 = 6
+    const t_announce_timing timing{0, 4, 20};
+    const QByteArray data(32, '\x5A');
+    struct Case {
+        const char* name;
+        QByteArray afterAnnounce;
+        Outcome outcome;
+        int ackRetryLines;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"ACK at once", QByteArray(1, wire::kAck), Outcome::ok, 0, false},
+        {"a frame, then the ACK", frame + wire::kAck, Outcome::ok, 0, true},
+        {"a frame and no ACK", frame, Outcome::no_reply, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.data.Write(0, data);
+        ctx.mirror.Set(1268, 0);
+        log.clear();
+        pipe->writes.clear();
+        pipe->answer = [&c](const QByteArray& w) {
+            if (w.startsWith("8600="))
+                return c.afterAnnounce;
+            return w.size() == 31 ? QByteArray("OK\r\n>") : QByteArray(1, wire::kAck);  // the block's end, its first byte
+        };
+        EXPECT_EQ(ftdi.FtdiSendAnnouncedBlock("8600=32", 32, timing).outcome, c.outcome);
+        ASSERT_FALSE(pipe->writes.isEmpty());
+        EXPECT_EQ(pipe->writes.first(), "8600=32\r");
+        const bool blockSent = std::any_of(pipe->writes.begin(), pipe->writes.end(),
+                                           [](const QByteArray& w) { return w.startsWith("\x55\xAA"); });
+        EXPECT_EQ(blockSent, c.outcome == Outcome::ok);
+        EXPECT_EQ(log.filter("# INFO: Get ACK Retry #").size(), c.ackRetryLines);
+        EXPECT_EQ(ctx.mirror.Get(1268), c.framed ? 6 : 0);
+    }
+    ftdi.FtdiClose();
+    EXPECT_EQ(ftdi.FtdiSendAnnouncedBlock("8600=32", 32, timing).outcome, Outcome::link_closed);
+}
+
 }  // namespace
 }  // namespace kj65

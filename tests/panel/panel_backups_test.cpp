@@ -4,7 +4,7 @@
 #include "../support/hostile_cases.h"
 #include "../support/module_link_rig.h"
 #include "panel/panel_backups.h"
-#include "panel/preset_record.h"
+#include "presetformat/preset_record.h"
 #include "sim/sample_files.h"
 
 #include <QFile>

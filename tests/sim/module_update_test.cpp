@@ -4,9 +4,9 @@
 #include "link/ftdi_wire.h"
 #include "link/sysex_codec.h"
 #include "sim/sample_files.h"
-#include "sim/sample_marker.h"
 #include "sim/serial_module.h"
 #include "sim/sysex_module.h"
+#include "update/sample_marker.h"
 
 #include <QDir>
 #include <QFile>

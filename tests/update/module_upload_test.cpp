@@ -2,7 +2,7 @@
 // the engine makes of each fault the module can show.
 #include "module_rig_fixture.h"
 #include "sim/sample_files.h"
-#include "sim/sample_marker.h"
+#include "update/sample_marker.h"
 
 #include <gtest/gtest.h>
 

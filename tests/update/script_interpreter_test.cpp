@@ -1,5 +1,5 @@
 // The updater script interpreter against the recording transports.
-#include "sim/sample_marker.h"
+#include "update/sample_marker.h"
 #include "update_fakes_fixture.h"
 
 #include <gtest/gtest.h>

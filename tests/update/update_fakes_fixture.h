@@ -26,7 +26,7 @@ inline LinkResult Result(Outcome o, const QString& reply = {})
     return o == Outcome::ok ? LinkResult::Success(reply) : LinkResult::Failure(o, QStringLiteral("test"), reply);
 }
 
-// Serial side: "RCB=1" is acknowledged unless told otherwise, block frames answered from a queue
+// Serial side: "RCB=1" and "8600=<n>" are acknowledged unless told otherwise, block frames answered from a queue
 // (then ok), "WFB=<n>" answered "OK" unless the block is in wfbFailing.
 class UploadFtdi : public FtdiSerialPort {
 public:
@@ -34,7 +34,7 @@ public:
 
     bool open = true;
     bool syncWorks = true;
-    int unackedAnnouncements = 0;      // this many "RCB=1" get no ACK
+    int unackedAnnouncements = 0;      // this many announcements get no ACK
     QList<Outcome> blockAnswers;       // answers of the next block frames; ok when empty
     QSet<int> wfbFailing;              // blocks whose store is never confirmed
     QMap<QString, QString> replies;    // other command lines; missing means "OK"
@@ -62,7 +62,7 @@ public:
     void FtdiSendLine(const QString& text) override
     {
         lines << text;
-        if (text == QLatin1String("RCB=1"))
+        if (text == QLatin1String("RCB=1") || text.startsWith(QLatin1String("8600=")))
             ack_ = unackedAnnouncements-- <= 0;
     }
     LinkResult FtdiExchange(const QString& text, int timeoutMs) override
@@ -91,6 +91,14 @@ public:
         return Result(o);
     }
     LinkResult FtdiReceiveBlock(const QString&, int) override { return Result(Outcome::no_reply); }
+    LinkResult FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing&) override
+    {
+        if (!open)
+            return Result(Outcome::link_closed);
+        FtdiSendLine(announce);
+        quint8 ack = 0;
+        return FtdiReadByte(0, ack) ? FtdiSendBlock(n) : Result(Outcome::no_reply);
+    }
     void FtdiPoll() override {}
 
     // Lines other than "RCB=1" and "WFB=...".

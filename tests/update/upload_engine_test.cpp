@@ -1,5 +1,5 @@
 // The upload engine against transports that record what was sent and answer as told.
-#include "sim/sample_marker.h"
+#include "update/sample_marker.h"
 #include "update_fakes_fixture.h"
 
 #include <gtest/gtest.h>

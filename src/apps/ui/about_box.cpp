@@ -26,7 +26,7 @@ QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent)
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About KJ6.5 Tools"));
@@ -57,7 +57,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     setFixedWidth(380);
 }
 
-void TAboutBox::ShowVersion(const QString& version)
+void AboutBox::ShowVersion(const QString& version)
 {
     LabelVersion->setText(QStringLiteral("Version ") + version);
     show();

@@ -1,5 +1,6 @@
 #pragma once
-// TAboutBox: the "About KJ6.5 Tools" box, shown beside the other windows without blocking them.
+// AboutBox (object name "TAboutBox"): the "About KJ6.5 Tools" box, shown beside the other windows
+// without blocking them.
 
 #include <QDialog>
 
@@ -8,10 +9,10 @@ class QPushButton;
 
 namespace kj65 {
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // Sets LabelVersion to "Version <version>" and shows the box (not modal).
     void ShowVersion(const QString& version);

@@ -1,9 +1,8 @@
 #include "apps/ui/program_main.h"
 
-#include "apps/program_options.h"
-#include "common/termination_signals.h"
 #include "apps/ui/app_shell.h"
 #include "apps/ui/drawbar_picture.h"
+#include "common/termination_signals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +12,7 @@
 
 namespace kj65 {
 
-int RunProgram(ProgramKind kind, int argc, char** argv)
+int RunProgram(ProgramKind kind, int argc, char** argv, const ShellMaker& makeShell)
 {
     QStringList args;
     for (int i = 0; i < argc; ++i)
@@ -36,9 +35,9 @@ int RunProgram(ProgramKind kind, int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QSettings settings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication));
-    AppShell shell(kind, settings, parsed.options);
-    QObject::connect(&shell, &AppShell::mainWindowClosed, &app, &QCoreApplication::quit);
-    shell.Show();
+    const std::unique_ptr<AppShell> shell = makeShell(settings, parsed.options);
+    QObject::connect(shell.get(), &AppShell::mainWindowClosed, &app, &QCoreApplication::quit);
+    shell->Show();
     QuitOnTerminationSignals(app);
     return app.exec();
 }

@@ -9,7 +9,7 @@
 
 namespace kj65 {
 
-TForm5::TForm5(QWidget* parent) : QWidget(parent)
+ReadmeViewer::ReadmeViewer(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TForm5"));
     resize(640, 560);
@@ -30,7 +30,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent)
     layout->addWidget(Memo1, 1);
 }
 
-bool TForm5::ShowReadme(const QString& path, const QString& caption)
+bool ReadmeViewer::ShowReadme(const QString& path, const QString& caption)
 {
     if (!QFileInfo::exists(path))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
-// TForm5: the readme viewer, one plain window that shows the help texts of every program.
+// ReadmeViewer (object name "TForm5"): one plain window that shows the help texts of every
+// program.
 
 #include <QWidget>
 
@@ -8,10 +9,10 @@ class QPlainTextEdit;
 
 namespace kj65 {
 
-class TForm5 : public QWidget {
+class ReadmeViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* parent = nullptr);
+    explicit ReadmeViewer(QWidget* parent = nullptr);
 
     // Shows the file's lines under caption and titles the window with path. A missing file
     // changes nothing; a file that exists but cannot be read leaves title and caption set and

@@ -62,7 +62,7 @@ QStringList ControllerEntries()
 
 }  // namespace
 
-TForm7::TForm7(Link& link, UpdateServices& services, QSettings& settings, const QString& functionFolder,
+CcSetWindow::CcSetWindow(Link& link, UpdateServices& services, QSettings& settings, const QString& functionFolder,
                const QString& userFolder, std::function<void()> showHelp, QWidget* parent)
     : QMainWindow(parent),
       link_(link),
@@ -91,10 +91,10 @@ TForm7::TForm7(Link& link, UpdateServices& services, QSettings& settings, const 
             EditCCname->setText(editor_.Table().setName);
         PlaceCcEditors();
     });
-    connect(&editor_, &CcSetEditor::currentRowChanged, this, &TForm7::ShowCurrentRow);
+    connect(&editor_, &CcSetEditor::currentRowChanged, this, &CcSetWindow::ShowCurrentRow);
     connect(&editor_, &CcSetEditor::warningChanged, LabelWarning, &QLabel::setVisible);
     connect(&editor_, &CcSetEditor::learnedChanged, BtnFindCC, &QPushButton::setEnabled);
-    connect(&services_, &UpdateServices::busyChanged, this, &TForm7::ShowBusy);
+    connect(&services_, &UpdateServices::busyChanged, this, &CcSetWindow::ShowBusy);
 
     editor_.LoadFunctionRows(functionFolder);
     ShowCurrentRow(editor_.CurrentRow());
@@ -103,16 +103,16 @@ TForm7::TForm7(Link& link, UpdateServices& services, QSettings& settings, const 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kMonitorMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm7::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &CcSetWindow::Timer1Timer);
     Timer1->start();
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kHousekeepingMs);
-    connect(Timer2, &QTimer::timeout, this, &TForm7::Timer2Timer);
+    connect(Timer2, &QTimer::timeout, this, &CcSetWindow::Timer2Timer);
     Timer2->start();
 }
 
-TForm7::~TForm7()
+CcSetWindow::~CcSetWindow()
 {
     SaveWindowSettings();
     // The grid and its lists show the editor, which goes before the base class destroys them.
@@ -120,9 +120,9 @@ TForm7::~TForm7()
     delete model_;
 }
 
-void TForm7::SetPrompter(CcSetPrompter* prompter) { editor_.SetPrompter(prompter ? prompter : boxes_.get()); }
+void CcSetWindow::SetPrompter(CcSetPrompter* prompter) { editor_.SetPrompter(prompter ? prompter : boxes_.get()); }
 
-QComboBox* TForm7::MakeEditorList(const char* name, const QStringList& items, const QString& hint)
+QComboBox* CcSetWindow::MakeEditorList(const char* name, const QStringList& items, const QString& hint)
 {
     auto* list = new QComboBox(StringGridCCassign->viewport());
     list->setObjectName(QLatin1String(name));
@@ -134,7 +134,7 @@ QComboBox* TForm7::MakeEditorList(const char* name, const QStringList& items, co
     return list;
 }
 
-void TForm7::BuildControls()
+void CcSetWindow::BuildControls()
 {
     body_ = new QWidget(this);
     setCentralWidget(body_);
@@ -250,7 +250,7 @@ void TForm7::BuildControls()
     connect(StringGridCCassign->horizontalHeader(), &QHeaderView::sectionResized, this, place);
 }
 
-void TForm7::BuildMenus()
+void CcSetWindow::BuildMenus()
 {
     struct Item {
         const char* name;
@@ -320,27 +320,27 @@ void TForm7::BuildMenus()
     page->setObjectName(QStringLiteral("Help1"));
 }
 
-void TForm7::RebuildGotoMenu()
+void CcSetWindow::RebuildGotoMenu()
 {
     Goto1->clear();
     for (const auto& [title, row] : editor_.GotoEntries())
         Goto1->addAction(title, this, [this, row] { Goto1Click(row); });
 }
 
-void TForm7::Goto1Click(int row)
+void CcSetWindow::Goto1Click(int row)
 {
     // The header row at the top (as far as the grid scrolls), the row below it selected.
     StringGridCCassign->scrollTo(model_->index(row - 1, 0), QAbstractItemView::PositionAtTop);
     editor_.SetCurrentRow(row + 1);
 }
 
-void TForm7::StringGridCCassignSelectCell(int row)
+void CcSetWindow::StringGridCCassignSelectCell(int row)
 {
     editor_.SetCurrentRow(row);
     PlaceCcEditors();
 }
 
-void TForm7::ShowCurrentRow(int row)
+void CcSetWindow::ShowCurrentRow(int row)
 {
     const QModelIndex current = StringGridCCassign->currentIndex();
     if (!current.isValid() || current.row() != row - 1) {
@@ -352,12 +352,12 @@ void TForm7::ShowCurrentRow(int row)
     PlaceCcEditors();
 }
 
-void TForm7::SelectListEntry(QComboBox* list, int index)
+void CcSetWindow::SelectListEntry(QComboBox* list, int index)
 {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);  // no entry: empty
 }
 
-void TForm7::PlaceCcEditors()
+void CcSetWindow::PlaceCcEditors()
 {
     const CcTable& table = editor_.Table();
     const int row = editor_.CurrentRow();
@@ -385,7 +385,7 @@ void TForm7::PlaceCcEditors()
     SelectListEntry(ComboBoxMode, CcModeDigit(table.Cell(cc_col::Mode, row)));
 }
 
-void TForm7::ShowBusy(bool busy)
+void CcSetWindow::ShowBusy(bool busy)
 {
     const QString lamp = busy ? QStringLiteral("background: rgb(255, 16, 0); color: white;")
                               : QStringLiteral("background: rgb(32, 0, 0); color: rgb(32, 32, 32);");
@@ -393,7 +393,7 @@ void TForm7::ShowBusy(bool busy)
         LED_busy->setStyleSheet(lamp);
 }
 
-void TForm7::Timer1Timer()
+void CcSetWindow::Timer1Timer()
 {
     if (!isActiveWindow())
         return;
@@ -405,7 +405,7 @@ void TForm7::Timer1Timer()
                                                          : QStringLiteral("color: gray;"));
 }
 
-void TForm7::Timer2Timer()
+void CcSetWindow::Timer2Timer()
 {
     // Keep the current row on screen (a hidden grid has no screen to keep it on).
     const QTableView* grid = StringGridCCassign;
@@ -428,27 +428,27 @@ void TForm7::Timer2Timer()
     editor_.TickChecks();
 }
 
-void TForm7::changeEvent(QEvent* event)
+void CcSetWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         editor_.WindowActivated();
     QMainWindow::changeEvent(event);
 }
 
-void TForm7::closeEvent(QCloseEvent* event)
+void CcSetWindow::closeEvent(QCloseEvent* event)
 {
     editor_.WindowClosed();
     SaveWindowSettings();
     QMainWindow::closeEvent(event);
 }
 
-void TForm7::SaveWindowSettings()
+void CcSetWindow::SaveWindowSettings()
 {
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.sync();
 }
 
-bool TForm7::eventFilter(QObject* watched, QEvent* event)
+bool CcSetWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Over the grid or a list, the keyboard follows the pointer while the window is active.
     if (event->type() == QEvent::Enter && isActiveWindow())

@@ -1,5 +1,5 @@
 #pragma once
-// TForm7: the CC set editor window "KJ6.5 Custom CC Set Editor".
+// CcSetWindow (object name "TForm7"): the CC set editor window "KJ6.5 Custom CC Set Editor".
 
 #include "ccsets/cc_set_editor.h"
 
@@ -25,14 +25,14 @@ class CcTableModel;
 class Link;
 class UpdateServices;
 
-class TForm7 : public QMainWindow {
+class CcSetWindow : public QMainWindow {
     Q_OBJECT
 public:
     // functionFolder holds KJ65_CustomCCfunction.csv; the file dialogs start in userFolder;
     // showHelp opens the help page.
-    TForm7(Link& link, UpdateServices& services, QSettings& settings, const QString& functionFolder,
+    CcSetWindow(Link& link, UpdateServices& services, QSettings& settings, const QString& functionFolder,
            const QString& userFolder, std::function<void()> showHelp = {}, QWidget* parent = nullptr);
-    ~TForm7() override;
+    ~CcSetWindow() override;
 
     CcSetEditor& Editor() { return editor_; }
     // Null restores the message boxes and file dialogs.

@@ -1,6 +1,7 @@
 #include "editor/ui/editor_window.h"
 
 #include "editor/ui/editor_table_model.h"
+#include "editor/ui/find_dialog.h"
 #include "editor/ui/qt_editor_prompter.h"
 #include "editor/ui/value_editors.h"
 
@@ -59,7 +60,7 @@ QString LookStyle(t_dest_look look)
 
 }  // namespace
 
-TForm1::TForm1(Link& link, UpdateServices& services, QSettings& settings, t_editor_window_deps deps, QWidget* parent)
+EditorWindow::EditorWindow(Link& link, UpdateServices& services, QSettings& settings, t_editor_window_deps deps, QWidget* parent)
     : QMainWindow(parent),
       link_(link),
       services_(services),
@@ -85,7 +86,7 @@ TForm1::TForm1(Link& link, UpdateServices& services, QSettings& settings, t_edit
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &EditorWindow::Timer1Timer);
 
     BuildGrid();
     BuildMenus();
@@ -122,7 +123,7 @@ TForm1::TForm1(Link& link, UpdateServices& services, QSettings& settings, t_edit
     Timer1->start();
 }
 
-TForm1::~TForm1()
+EditorWindow::~EditorWindow()
 {
     Timer1->stop();
     WriteSettings();
@@ -136,7 +137,7 @@ TForm1::~TForm1()
     link_.Context().mirror.SetValueSourceHook({});
 }
 
-void TForm1::SetPrompter(EditorPrompter* prompter)
+void EditorWindow::SetPrompter(EditorPrompter* prompter)
 {
     prompter_ = prompter ? prompter : qtPrompter_.get();
     transfers_.SetPrompter(prompter_);
@@ -145,7 +146,7 @@ void TForm1::SetPrompter(EditorPrompter* prompter)
 
 // ---- EditorView -------------------------------------------------------------------------------
 
-void TForm1::ShowLabel(EditorLabel label, const QString& text)
+void EditorWindow::ShowLabel(EditorLabel label, const QString& text)
 {
     switch (label) {
     case EditorLabel::LabelGroupRange:
@@ -166,7 +167,7 @@ void TForm1::ShowLabel(EditorLabel label, const QString& text)
     }
 }
 
-void TForm1::EnableGroupCommands(bool enabled)
+void EditorWindow::EnableGroupCommands(bool enabled)
 {
     BtnSaveValues->setEnabled(enabled);
     BtnSaveValues->setStyleSheet(enabled ? QStringLiteral("color: red;") : QString());
@@ -174,7 +175,7 @@ void TForm1::EnableGroupCommands(bool enabled)
     Action(QStringLiteral("Getgroupvalues1"))->setEnabled(enabled);
 }
 
-void TForm1::SelectRow(int row)
+void EditorWindow::SelectRow(int row)
 {
     if (row < 1 || row >= model_.table.RowCount())
         return;
@@ -186,7 +187,7 @@ void TForm1::SelectRow(int row)
     StringGrid1->setCurrentIndex(index);
 }
 
-void TForm1::RefreshParamLabel()
+void EditorWindow::RefreshParamLabel()
 {
     const int row = transfers_.CurrentRow();
     LabelParamNumber->setText(model_.table.Cell(desc_col::Number, row) + QLatin1Char('=') +
@@ -194,7 +195,7 @@ void TForm1::RefreshParamLabel()
     repaint_ = true;
 }
 
-void TForm1::TableLoaded()
+void EditorWindow::TableLoaded()
 {
     GridModel->Reload();
     RefreshJumpButtons();
@@ -205,7 +206,7 @@ void TForm1::TableLoaded()
     PlaceEditors();
 }
 
-void TForm1::SetBusy(bool busy)
+void EditorWindow::SetBusy(bool busy)
 {
     if (busy)
         busy_.push_back(std::make_unique<BusyScope>(services_));
@@ -215,7 +216,7 @@ void TForm1::SetBusy(bool busy)
 
 // ---- Selection and editors --------------------------------------------------------------------
 
-void TForm1::StringGrid1SelectCell(int row)
+void EditorWindow::StringGrid1SelectCell(int row)
 {
     const DescriptionTable& table = model_.table;
     if (row < 1 || row >= table.RowCount())
@@ -240,7 +241,7 @@ void TForm1::StringGrid1SelectCell(int row)
     PlaceEditors();
 }
 
-void TForm1::PlaceEditors()
+void EditorWindow::PlaceEditors()
 {
     const DescriptionTable& table = model_.table;
     const int row = transfers_.CurrentRow();
@@ -268,20 +269,20 @@ void TForm1::PlaceEditors()
     Editors->Place(place, cell);
 }
 
-void TForm1::OnTrackMoved(int position)
+void EditorWindow::OnTrackMoved(int position)
 {
     if (flows_.IsNewValue(transfers_.CurrentRow(), position))
         flows_.SetValueFromEditor(transfers_.CurrentRow(), position);
 }
 
-void TForm1::OnCodeChosen(const ListTable& list, int entry)
+void EditorWindow::OnCodeChosen(const ListTable& list, int entry)
 {
     const int code = CodeOfEntry(list, entry);
     if (flows_.IsNewValue(transfers_.CurrentRow(), code))
         flows_.SetValueFromEditor(transfers_.CurrentRow(), code);
 }
 
-void TForm1::StringGrid1Enter(int row)
+void EditorWindow::StringGrid1Enter(int row)
 {
     flows_.SendTypedValue(row);
     repaint_ = true;
@@ -289,7 +290,7 @@ void TForm1::StringGrid1Enter(int row)
     StringGrid1->setCurrentIndex(GridModel->index(EditorTableModel::ModelRow(transfers_.CurrentRow()), desc_col::Value));
 }
 
-void TForm1::StringGrid1MouseDown(const QPoint& pos)
+void EditorWindow::StringGrid1MouseDown(const QPoint& pos)
 {
     const QModelIndex index = StringGrid1->indexAt(pos);
     if (!index.isValid())
@@ -308,7 +309,7 @@ void TForm1::StringGrid1MouseDown(const QPoint& pos)
 
 // ---- Filter and scrolling ---------------------------------------------------------------------
 
-void TForm1::ApplyFilter()
+void EditorWindow::ApplyFilter()
 {
     const QList<bool> visible = FilterRows(model_.table, EditFilter->text());
     for (int r = 1; r < visible.size(); ++r)
@@ -316,19 +317,19 @@ void TForm1::ApplyFilter()
     PlaceEditors();
 }
 
-void TForm1::EnsureShown(int row)
+void EditorWindow::EnsureShown(int row)
 {
     if (StringGrid1->isRowHidden(EditorTableModel::ModelRow(row)))
         EditFilter->clear();  // a jump or find to a row the filter hides shows the whole table
 }
 
-void TForm1::ScrollToTop(int row)
+void EditorWindow::ScrollToTop(int row)
 {
     EnsureShown(row);
     StringGrid1->scrollTo(GridModel->index(EditorTableModel::ModelRow(row), 0), QAbstractItemView::PositionAtTop);
 }
 
-void TForm1::KeepSelectionVisible()
+void EditorWindow::KeepSelectionVisible()
 {
     const QRect view = StringGrid1->viewport()->rect();
     const int top = StringGrid1->rowAt(0);
@@ -359,7 +360,7 @@ void TForm1::KeepSelectionVisible()
 
 // ---- Timer ------------------------------------------------------------------------------------
 
-void TForm1::Timer1Timer()
+void EditorWindow::Timer1Timer()
 {
     KeepSelectionVisible();
     // A style sheet set again is parsed and the lamp repainted again: only on a change.
@@ -381,7 +382,7 @@ void TForm1::Timer1Timer()
     RefreshWindowMenu();
 }
 
-void TForm1::ApplyConnectionState()
+void EditorWindow::ApplyConnectionState()
 {
     const bool connected = link_.IsConnected();
     for (const char* name : {"SendallParamValues1", "ReInitBoardMenu", "Closeconnection1", "Getallvalues1",
@@ -389,7 +390,7 @@ void TForm1::ApplyConnectionState()
         Action(QString::fromLatin1(name))->setEnabled(connected);
     Action(QStringLiteral("ConnecttoKJ65board1"))->setEnabled(!connected);
     // ReInit runs the update window's command: only with that window.
-    if (!deps_.window || !deps_.window(QStringLiteral("TForm3")))
+    if (!peers_.update)
         Action(QStringLiteral("ReInitBoardMenu"))->setEnabled(false);
     if (connected) {
         PanelConnected->setText(link_.Kind() == LinkKind::FtdiSerial ? QStringLiteral("FTDI") : QStringLiteral("MIDI"));
@@ -401,7 +402,7 @@ void TForm1::ApplyConnectionState()
 
 // ---- Events -----------------------------------------------------------------------------------
 
-void TForm1::showEvent(QShowEvent* event)
+void EditorWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (shownOnce_)
@@ -418,20 +419,20 @@ void TForm1::showEvent(QShowEvent* event)
         });
         return;
     }
-    QTimer::singleShot(0, this, &TForm1::PlaceEditors);
+    QTimer::singleShot(0, this, &EditorWindow::PlaceEditors);
     if (deps_.connectAtStart)
         QTimer::singleShot(0, this, [this] { ConnectToModule(true); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void EditorWindow::closeEvent(QCloseEvent* event)
 {
     CloseLink();
-    if (QWidget* find = deps_.window ? deps_.window(QStringLiteral("TForm8")) : nullptr)
-        find->close();
+    if (peers_.find)
+        peers_.find->close();
     QMainWindow::closeEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (!StringGrid1)
         return QMainWindow::eventFilter(watched, event);
@@ -443,7 +444,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == StringGrid1->viewport() && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, &TForm1::PlaceEditors);
+        QTimer::singleShot(0, this, &EditorWindow::PlaceEditors);
     return QMainWindow::eventFilter(watched, event);
 }
 

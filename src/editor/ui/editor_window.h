@@ -1,6 +1,7 @@
 #pragma once
-// TForm1: the "KJ6.5 Editor" main window: the parameter table with its value editors, the
-// menus, jump buttons, "Go to Entry...", connecting, the 200 ms timer and the debug switches.
+// EditorWindow (object name "TForm1"): the "KJ6.5 Editor" main window: the parameter table with
+// its value editors, the menus, jump buttons, "Go to Entry...", connecting, the 200 ms timer and
+// the debug switches.
 
 #include "editor/editor_flows.h"
 #include "editor/editor_view.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -27,6 +29,8 @@ namespace kj65 {
 
 class EditorCellDelegate;
 class EditorTableModel;
+class FindDialog;
+class UpdateWindow;
 class ValueEditors;
 
 // What the editor window uses of the program around it.
@@ -34,23 +38,34 @@ struct t_editor_window_deps {
     QString editorFiles;  // the editor files folder, trailing "/"
     QString userFolder;
     QString dreamApp;
-    // Another window of the program by object name, null when the program has none (yet).
-    std::function<QWidget*(const QString&)> window;
     std::function<void(const QString& path, const QString& caption)> showReadme;
     std::function<void()> showAbout;
     // Connect to the module silently once the window shows (the virtual module's demo start).
     bool connectAtStart = false;
 };
 
-class TForm1 : public QMainWindow, public EditorView {
+// The program's other windows the editor opens and calls; null where the program has none.
+struct t_editor_window_peers {
+    UpdateWindow* update = nullptr;  // "Update/Finalize", the update button and "ReInit Board"
+    QWidget* panelWindow = nullptr;  // "Tab/DB Panel"
+    EditorPanel* panel = nullptr;    // the same panel, told about the values the editor changes
+    QWidget* mover = nullptr;
+    QWidget* ccSets = nullptr;
+    QWidget* log = nullptr;
+    FindDialog* find = nullptr;  // "Find Parameter Number..."
+};
+
+class EditorWindow : public QMainWindow, public EditorView {
     Q_OBJECT
 public:
-    TForm1(Link& link, UpdateServices& services, QSettings& settings, t_editor_window_deps deps,
+    EditorWindow(Link& link, UpdateServices& services, QSettings& settings, t_editor_window_deps deps,
            QWidget* parent = nullptr);
-    ~TForm1() override;
+    ~EditorWindow() override;
 
     // Null restores the Qt dialogs.
     void SetPrompter(EditorPrompter* prompter);
+    // The windows the program created beside this one.
+    void SetPeers(const t_editor_window_peers& peers);
     // Whether the four editor files were read at creation.
     bool FilesLoaded() const { return filesLoaded_; }
 
@@ -81,7 +96,7 @@ public:
     void CheckBoxSerialMonitorClick();
     void BtnGotoTagClick(const QString& caption, int tag);
     void GotoEntryClick(int headerRow);
-    // TForm8's Find: selects the row with that number, the row above it at the top.
+    // FindDialog's Find: selects the row with that number, the row above it at the top.
     void FindParamNumber(const QString& text);
     // The right mouse button on the grid at pos (viewport coordinates).
     void StringGrid1MouseDown(const QPoint& pos);
@@ -131,8 +146,7 @@ private:
     void BuildGrid();
 
     // Commands (editor_window_commands.cpp).
-    void RunMenuCommand(const QString& objectName);
-    void ShowWindow(const QString& objectName, bool raise);
+    void ShowWindow(QWidget* window, bool raise);
     void RefreshWindowMenu();
     void BindPanel();
     void RefreshJumpButtons();
@@ -160,6 +174,9 @@ private:
     UpdateServices& services_;
     QSettings& settings_;
     t_editor_window_deps deps_;
+    t_editor_window_peers peers_;
+    // The "Window" menu's items, each enabled when its window exists.
+    std::vector<std::pair<QAction*, QWidget* (*)(const t_editor_window_peers&)>> windowItems_;
     QString dreamApp_;
     Activation activation_;
     EditorModel model_;

@@ -1,10 +1,11 @@
-// TForm1's menus and commands: the menu table, the other windows, jump buttons, "Go to
+// EditorWindow's menus and commands: the menu table, the other windows, jump buttons, "Go to
 // Entry...", find, connect and disconnect, quitting and the window's settings.
 #include "editor/ui/editor_window.h"
 
 #include "common/window_settings.h"
 #include "editor/ui/editor_table_model.h"
 #include "editor/ui/find_dialog.h"
+#include "update/ui/update_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,9 +34,10 @@ constexpr int kTagGetGroup = 1268;
 
 }  // namespace
 
-void TForm1::BuildMenus()
+void EditorWindow::BuildMenus()
 {
-    using Handler = void (TForm1::*)();
+    using Run = void (*)(EditorWindow&);
+    using Peer = QWidget* (*)(const t_editor_window_peers&);
     struct Entry {
         const char* menu;
         const char* caption;
@@ -44,46 +46,59 @@ void TForm1::BuildMenus()
         bool enabled;
         const char* hint;
         bool separatorAfter;
-        Handler handler;
+        Run run;
+        // A "Window" item: the window it shows (raised or not), enabled when the program has it.
+        Peer window = nullptr;
+        bool raise = false;
     };
-    // Window entries carry the window they open in their handler (ShowWindow).
     static const Entry entries[] = {
         {"File", "Open Table (.KJ6 File)", "Opentable1", "", true,
-         "Open main table including descriptions (.KJ6 file)", false, nullptr},
+         "Open main table including descriptions (.KJ6 file)", false,
+         [](EditorWindow& f) { f.transfers_.OpenTable(); }},  // reads all values too
         {"File", "Save Table  (.KJ6 File)", "Savetable1", "", true,
-         "Save main table including parameter values (.KJ6 file)", true, nullptr},
+         "Save main table including parameter values (.KJ6 file)", true, [](EditorWindow& f) { f.transfers_.SaveTable(); }},
         {"File", "Load Table Values (.INI File)", "LoadINIfiletotable1", "", true,
-         "Load table values from .INI file values", false, nullptr},
+         "Load table values from .INI file values", false, [](EditorWindow& f) { f.transfers_.MenuLoadINIClick(); }},
         {"File", "Save Table Values (.INI File)", "SaveTabletoINIfile1", "", true, "Save all table values to .INI file",
-         false, nullptr},
+         false, [](EditorWindow& f) { f.transfers_.SaveIniValues(t_ini_scope::table); }},
         {"File", "Save Group Values (.INI File)", "SaveActiveGrouptoINI1", "", true,
-         "Save active group values from table to .INI file", true, nullptr},
-        {"File", "Quit KJ6.5 Editor", "Quit1", "Ctrl+Q", true, "", false, &TForm1::Quit1Click},
-        {"Window", "Tab/DB Panel", "abDBPanel1", "Ctrl+T", true, "Show Tab/Drawbar panel to control organ", false,
-         nullptr},
-        {"Window", "Update/Finalize", "UpdateFinalize1", "Ctrl+U", true, "Show Update/Finalize window", false, nullptr},
-        {"Window", "Preset Mover", "PresetMover1", "Ctrl+P", true, "Show Preset Mover window", false, nullptr},
-        {"Window", "MIDI CC Editor", "OpenMIDICCEditor1", "Ctrl+M", true, "Show MIDI CC Editor window", true, nullptr},
-        {"Window", "Log Window", "LogWindow1", "Ctrl+L", true, "Show Log window (for debug purposes)", false, nullptr},
+         "Save active group values from table to .INI file", true,
+         [](EditorWindow& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
+        {"File", "Quit KJ6.5 Editor", "Quit1", "Ctrl+Q", true, "", false, [](EditorWindow& f) { f.Quit1Click(); }},
+        {"Window", "Tab/DB Panel", "abDBPanel1", "Ctrl+T", true, "Show Tab/Drawbar panel to control organ", false, nullptr,
+         [](const t_editor_window_peers& p) { return p.panelWindow; }, true},
+        {"Window", "Update/Finalize", "UpdateFinalize1", "Ctrl+U", true, "Show Update/Finalize window", false, nullptr,
+         [](const t_editor_window_peers& p) -> QWidget* { return p.update; }},
+        {"Window", "Preset Mover", "PresetMover1", "Ctrl+P", true, "Show Preset Mover window", false, nullptr,
+         [](const t_editor_window_peers& p) { return p.mover; }},
+        {"Window", "MIDI CC Editor", "OpenMIDICCEditor1", "Ctrl+M", true, "Show MIDI CC Editor window", true, nullptr,
+         [](const t_editor_window_peers& p) { return p.ccSets; }},
+        {"Window", "Log Window", "LogWindow1", "Ctrl+L", true, "Show Log window (for debug purposes)", false, nullptr,
+         [](const t_editor_window_peers& p) { return p.log; }, true},
         {"Action", "Connect to KJ6.5", "ConnecttoKJ65board1", "Ctrl+N", true,
-         "Establish connection to KJ6.5 device via MIDI or FTDI cable", false, &TForm1::BtnConnectClick},
+         "Establish connection to KJ6.5 device via MIDI or FTDI cable", false, [](EditorWindow& f) { f.BtnConnectClick(); }},
         {"Action", "Disconnect (Close)", "Closeconnection1", "Ctrl+Shift+N", false,
-         "Cloase connection to KJ6.5 device; may be removed securely", true, &TForm1::BtnCloseClick},
+         "Cloase connection to KJ6.5 device; may be removed securely", true, [](EditorWindow& f) { f.BtnCloseClick(); }},
         {"Action", "Get All Values (Refresh)", "Getallvalues1", "Ctrl+A", false, "Get all table values from KJ6.5 Device",
-         false, nullptr},
+         false, [](EditorWindow& f) { f.transfers_.GetAllValues(); }},
         {"Action", "Get Group Values", "Getgroupvalues1", "Ctrl+G", false, "Get active group values from KJ6.5 device",
-         false, nullptr},
+         false, [](EditorWindow& f) { f.transfers_.GetGroupValues(); }},
         {"Action", "Store Group Values", "StoreGroupValues1", "Ctrl+S", false,
-         "Send and store active group values from table to KJ6.5 device", false, nullptr},
+         "Send and store active group values from table to KJ6.5 device", false,
+         [](EditorWindow& f) { f.transfers_.StoreGroupValues(); }},
         {"Action", "Store all Values", "SendallParamValues1", "", false, "Send and store complete table to KJ6.5 device",
-         true, nullptr},
+         true, [](EditorWindow& f) { f.transfers_.StoreAllValues(); }},
         {"Action", "ReInit Board", "ReInitBoardMenu", "Ctrl+R", false, "Reload all KJ6.5 defaults (warm boot)", true,
-         &TForm1::ReInitBoardMenuClick},
+         [](EditorWindow& f) { f.ReInitBoardMenuClick(); }},
         {"Action", "Find Parameter Number...", "FindParam", "Ctrl+F", true, "Search for a given parameter number", false,
-         &TForm1::FindParamClick},
+         [](EditorWindow& f) { f.FindParamClick(); }},
         {"Help", "Go to Entry...", "GotoEntry", "", true, "", false, nullptr},
-        {"Help", "Help Window", "HelpWindow2", "Ctrl+H", true, "", false, &TForm1::HelpWindowClick},
-        {"Help", "About", "About1", "", true, "", false, nullptr},
+        {"Help", "Help Window", "HelpWindow2", "Ctrl+H", true, "", false, [](EditorWindow& f) { f.HelpWindowClick(); }},
+        {"Help", "About", "About1", "", true, "", false,
+         [](EditorWindow& f) {
+             if (f.deps_.showAbout)
+                 f.deps_.showAbout();
+         }},
     };
 
     QMap<QString, QMenu*> menus;
@@ -105,127 +120,111 @@ void TForm1::BuildMenus()
         action->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
         action->setEnabled(e.enabled);
         action->setStatusTip(QLatin1String(e.hint));
-        if (e.handler)
-            connect(action, &QAction::triggered, this, e.handler);
-        else
-            connect(action, &QAction::triggered, this, [this, name] { RunMenuCommand(name); });
+        if (e.window) {
+            windowItems_.emplace_back(action, e.window);
+            connect(action, &QAction::triggered, this,
+                    [this, window = e.window, raise = e.raise] { ShowWindow(window(peers_), raise); });
+        } else {
+            connect(action, &QAction::triggered, this, [this, run = e.run] { run(*this); });
+        }
         if (e.separatorAfter)
             menu->addSeparator();
     }
-    connect(menus[QStringLiteral("Window")], &QMenu::aboutToShow, this, &TForm1::RefreshWindowMenu);
+    connect(menus[QStringLiteral("Window")], &QMenu::aboutToShow, this, &EditorWindow::RefreshWindowMenu);
 
+    // The grid's pop-up menu: the active group's commands.
+    struct PopupEntry {
+        const char* name;
+        const char* caption;
+        Run run;
+    };
+    static const PopupEntry popupEntries[] = {
+        {"GetGroupValues2", "Get Group Values", [](EditorWindow& f) { f.transfers_.GetGroupValues(); }},
+        {"StoreGroupValues2", "Store Group Values", [](EditorWindow& f) { f.transfers_.StoreGroupValues(); }},
+        {nullptr, nullptr, nullptr},
+        {"SaveGroupValuesINIFile1", "Save Group Values (.INI File)",
+         [](EditorWindow& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
+    };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const char* name : {"GetGroupValues2", "StoreGroupValues2", "", "SaveGroupValuesINIFile1"}) {
-        if (!*name) {
+    for (const PopupEntry& e : popupEntries) {
+        if (!e.name) {
             PopupMenu1->addSeparator();
             continue;
         }
-        const QString n = QLatin1String(name);
-        QAction* action = PopupMenu1->addAction(n);
-        action->setObjectName(n);
-        connect(action, &QAction::triggered, this, [this, n] { RunMenuCommand(n); });
+        QAction* action = PopupMenu1->addAction(QLatin1String(e.caption));
+        action->setObjectName(QLatin1String(e.name));
+        connect(action, &QAction::triggered, this, [this, run = e.run] { run(*this); });
     }
-    Action(QStringLiteral("GetGroupValues2"))->setText(QStringLiteral("Get Group Values"));
-    Action(QStringLiteral("StoreGroupValues2"))->setText(QStringLiteral("Store Group Values"));
-    Action(QStringLiteral("SaveGroupValuesINIFile1"))->setText(QStringLiteral("Save Group Values (.INI File)"));
 }
 
-QAction* TForm1::Action(const QString& objectName) const
+QAction* EditorWindow::Action(const QString& objectName) const
 {
     return findChild<QAction*>(objectName);
 }
 
-// The commands the core carries out, by the menu entry's name.
-void TForm1::RunMenuCommand(const QString& name)
-{
-    static const QMap<QString, std::function<void(TForm1&)>> commands = {
-        {QStringLiteral("Opentable1"), [](TForm1& f) { f.transfers_.OpenTable(); }},  // reads all values too
-        {QStringLiteral("Savetable1"), [](TForm1& f) { f.transfers_.SaveTable(); }},
-        {QStringLiteral("LoadINIfiletotable1"), [](TForm1& f) { f.transfers_.MenuLoadINIClick(); }},
-        {QStringLiteral("SaveTabletoINIfile1"), [](TForm1& f) { f.transfers_.SaveIniValues(t_ini_scope::table); }},
-        {QStringLiteral("SaveActiveGrouptoINI1"), [](TForm1& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
-        {QStringLiteral("SaveGroupValuesINIFile1"), [](TForm1& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
-        {QStringLiteral("Getallvalues1"), [](TForm1& f) { f.transfers_.GetAllValues(); }},
-        {QStringLiteral("Getgroupvalues1"), [](TForm1& f) { f.transfers_.GetGroupValues(); }},
-        {QStringLiteral("GetGroupValues2"), [](TForm1& f) { f.transfers_.GetGroupValues(); }},
-        {QStringLiteral("StoreGroupValues1"), [](TForm1& f) { f.transfers_.StoreGroupValues(); }},
-        {QStringLiteral("StoreGroupValues2"), [](TForm1& f) { f.transfers_.StoreGroupValues(); }},
-        {QStringLiteral("SendallParamValues1"), [](TForm1& f) { f.transfers_.StoreAllValues(); }},
-        {QStringLiteral("abDBPanel1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm4"), true); }},
-        {QStringLiteral("UpdateFinalize1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm3"), false); }},
-        {QStringLiteral("PresetMover1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm6"), false); }},
-        {QStringLiteral("OpenMIDICCEditor1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm7"), false); }},
-        {QStringLiteral("LogWindow1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm2"), true); }},
-        {QStringLiteral("About1"), [](TForm1& f) {
-             if (f.deps_.showAbout)
-                 f.deps_.showAbout();
-         }},
-    };
-    if (const auto it = commands.constFind(name); it != commands.cend())
-        (*it)(*this);
-}
-
 // ---- Other windows ----------------------------------------------------------------------------
 
-void TForm1::ShowWindow(const QString& objectName, bool raise)
+void EditorWindow::SetPeers(const t_editor_window_peers& peers)
 {
-    QWidget* w = deps_.window ? deps_.window(objectName) : nullptr;
-    if (!w)
+    peers_ = peers;
+    BindPanel();
+    RefreshWindowMenu();
+    ApplyConnectionState();
+}
+
+void EditorWindow::ShowWindow(QWidget* window, bool raise)
+{
+    if (!window)
         return;
-    w->show();
+    window->show();
     if (raise) {
-        w->raise();
-        w->activateWindow();
+        window->raise();
+        window->activateWindow();
     }
 }
 
-void TForm1::RefreshWindowMenu()
+void EditorWindow::RefreshWindowMenu()
 {
-    static const std::pair<const char*, const char*> items[] = {
-        {"abDBPanel1", "TForm4"},      {"UpdateFinalize1", "TForm3"}, {"PresetMover1", "TForm6"},
-        {"OpenMIDICCEditor1", "TForm7"}, {"LogWindow1", "TForm2"},
-    };
-    for (const auto& [action, window] : items)
-        Action(QLatin1String(action))->setEnabled(deps_.window && deps_.window(QLatin1String(window)));
-    BtnUpdateWindow->setEnabled(deps_.window && deps_.window(QStringLiteral("TForm3")));
+    for (const auto& [action, window] : windowItems_)
+        action->setEnabled(window(peers_) != nullptr);
+    BtnUpdateWindow->setEnabled(peers_.update != nullptr);
 }
 
-void TForm1::BindPanel()
+void EditorWindow::BindPanel()
 {
-    auto* panel = deps_.window ? dynamic_cast<EditorPanel*>(deps_.window(QStringLiteral("TForm4"))) : nullptr;
-    transfers_.SetPanel(panel ? panel : &noPanel_);
-    flows_.SetPanel(panel ? panel : &noPanel_);
+    transfers_.SetPanel(peers_.panel ? peers_.panel : &noPanel_);
+    flows_.SetPanel(peers_.panel ? peers_.panel : &noPanel_);
 }
 
-void TForm1::ReInitBoardMenuClick()
+void EditorWindow::ReInitBoardMenuClick()
 {
-    // The update window's ReInit command, where the window offers it.
-    if (QWidget* update = deps_.window ? deps_.window(QStringLiteral("TForm3")) : nullptr)
-        QMetaObject::invokeMethod(update, "BtnReInitClick");
+    // The update window's ReInit command, where the program has that window.
+    if (peers_.update)
+        peers_.update->BtnReInitClick();
 }
 
-void TForm1::HelpWindowClick()
+void EditorWindow::HelpWindowClick()
 {
     if (deps_.showReadme)
         deps_.showReadme(deps_.editorFiles + QStringLiteral("help_editor.txt"), QStringLiteral("Editor Help"));
 }
 
-void TForm1::FindParamClick()
+void EditorWindow::FindParamClick()
 {
-    if (auto* find = qobject_cast<TForm8*>(deps_.window ? deps_.window(QStringLiteral("TForm8")) : nullptr))
-        find->ShowCentredOn(this);
+    if (peers_.find)
+        peers_.find->ShowCentredOn(this);
 }
 
 // ---- Jump buttons, "Go to Entry...", find -----------------------------------------------------
 
-void TForm1::RefreshJumpButtons()
+void EditorWindow::RefreshJumpButtons()
 {
     for (QPushButton* button : JumpButtons)
         button->setEnabled(HasJumpKey(model_.table, button->text()));
 }
 
-void TForm1::RebuildGotoMenu()
+void EditorWindow::RebuildGotoMenu()
 {
     GotoEntry->clear();
     for (const t_goto_entry& e : GotoEntries(model_.table)) {
@@ -234,7 +233,7 @@ void TForm1::RebuildGotoMenu()
     }
 }
 
-void TForm1::BtnGotoTagClick(const QString& caption, int tag)
+void EditorWindow::BtnGotoTagClick(const QString& caption, int tag)
 {
     auto refresh = [this](ParamNumber n, QLabel* label) {
         if (const LinkResult r = link_.Query(n, kActiveQueryMs))
@@ -256,7 +255,7 @@ void TForm1::BtnGotoTagClick(const QString& caption, int tag)
     repaint_ = true;
 }
 
-void TForm1::GotoEntryClick(int headerRow)
+void EditorWindow::GotoEntryClick(int headerRow)
 {
     // The header at the top and the row below it selected, when there is one.
     const int target = headerRow + 1 < model_.table.RowCount() ? headerRow + 1 : headerRow;
@@ -265,7 +264,7 @@ void TForm1::GotoEntryClick(int headerRow)
     SelectRow(target);
 }
 
-void TForm1::FindParamNumber(const QString& text)
+void EditorWindow::FindParamNumber(const QString& text)
 {
     const std::optional<int> row = FindParamRow(model_.table, text);
     if (!row)
@@ -277,13 +276,13 @@ void TForm1::FindParamNumber(const QString& text)
 
 // ---- Connect and disconnect -------------------------------------------------------------------
 
-void TForm1::ClearBoardView()
+void EditorWindow::ClearBoardView()
 {
     services_.Board().ShowBoardInfo(t_BoardInfo{});
     services_.Board().SetFinalizedLampDark();
 }
 
-void TForm1::ConnectToModule(bool silent)
+void EditorWindow::ConnectToModule(bool silent)
 {
     {
         const BusyScope busy(services_);
@@ -295,7 +294,7 @@ void TForm1::ConnectToModule(bool silent)
     ApplyConnectionState();
 }
 
-void TForm1::BtnCloseClick()
+void EditorWindow::BtnCloseClick()
 {
     link_.Disconnect();
     CheckBoxDebugMsg->setChecked(false);
@@ -304,28 +303,27 @@ void TForm1::BtnCloseClick()
     ApplyConnectionState();
 }
 
-void TForm1::BtnUpdateWindowClick()
+void EditorWindow::BtnUpdateWindowClick()
 {
-    QWidget* update = deps_.window ? deps_.window(QStringLiteral("TForm3")) : nullptr;
-    if (!update)
+    if (!peers_.update)
         return;
     if (!link_.IsConnected())
         BtnConnectClick();
-    update->show();
-    update->raise();
+    peers_.update->show();
+    peers_.update->raise();
 }
 
-void TForm1::CheckBoxDebugMsgClick()
+void EditorWindow::CheckBoxDebugMsgClick()
 {
     link_.State().DebugMessages = CheckBoxDebugMsg->isChecked();
 }
 
-void TForm1::CheckBoxSerialMonitorClick()
+void EditorWindow::CheckBoxSerialMonitorClick()
 {
     link_.SendCommand(CheckBoxSerialMonitor->isChecked() ? QStringLiteral("9903=1") : QStringLiteral("9903=0"));
 }
 
-void TForm1::CloseLink()
+void EditorWindow::CloseLink()
 {
     if (link_.IsConnected())
         link_.SendCommand(QStringLiteral("9995=0"));
@@ -333,7 +331,7 @@ void TForm1::CloseLink()
     link_.CloseAll();
 }
 
-void TForm1::Quit1Click()
+void EditorWindow::Quit1Click()
 {
     CloseLink();
     close();
@@ -341,14 +339,14 @@ void TForm1::Quit1Click()
 
 // ---- Settings ---------------------------------------------------------------------------------
 
-void TForm1::ReadSettings()
+void EditorWindow::ReadSettings()
 {
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
     if (settings_.contains(kDebugKey))
         CheckBoxDebugMsg->setChecked(settings_.value(kDebugKey).toBool());
 }
 
-void TForm1::WriteSettings()
+void EditorWindow::WriteSettings()
 {
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.setValue(kDebugKey, CheckBoxDebugMsg->isChecked());

@@ -1,4 +1,4 @@
-// TForm1's widgets: the grid with its editors, the connection bar, the row information below
+// EditorWindow's widgets: the grid with its editors, the connection bar, the row information below
 // the grid and the jump panel.
 #include "editor/ui/editor_window.h"
 
@@ -80,7 +80,7 @@ QLineEdit* DigitField(const char* name, const QString& text, QWidget* parent)
 
 }  // namespace
 
-void TForm1::BuildGrid()
+void EditorWindow::BuildGrid()
 {
     StringGrid1 = new QTableView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -115,7 +115,7 @@ void TForm1::BuildGrid()
     StringGrid1->viewport()->installEventFilter(this);
 
     Editors = new ValueEditors(StringGrid1->viewport());
-    connect(Editors, &ValueEditors::trackMoved, this, &TForm1::OnTrackMoved);
+    connect(Editors, &ValueEditors::trackMoved, this, &EditorWindow::OnTrackMoved);
     connect(Editors, &ValueEditors::tabToggled, this,
             [this](int value) { flows_.SetValueFromEditor(transfers_.CurrentRow(), value); });
     connect(Editors, &ValueEditors::bitsClicked, this,
@@ -142,15 +142,15 @@ void TForm1::BuildGrid()
                         StringGrid1->setCurrentIndex(GridModel->index(row, desc_col::Value));
                     }, Qt::QueuedConnection);
             });
-    connect(delegate_, &EditorCellDelegate::enterPressed, this, &TForm1::StringGrid1Enter);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this, &TForm1::StringGrid1MouseDown);
+    connect(delegate_, &EditorCellDelegate::enterPressed, this, &EditorWindow::StringGrid1Enter);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this, &EditorWindow::StringGrid1MouseDown);
     auto replace = [this] { PlaceEditors(); };
     connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, replace);
     connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, replace);
     connect(columns, &QHeaderView::sectionResized, this, replace);
 }
 
-QWidget* TForm1::BuildTopBar()
+QWidget* EditorWindow::BuildTopBar()
 {
     auto* bar = new QFrame(this);
     bar->setFrameShape(QFrame::StyledPanel);
@@ -169,9 +169,9 @@ QWidget* TForm1::BuildTopBar()
     BtnUpdateWindow->setStatusTip(QStringLiteral("Show Update/Finalize window"));
     for (QPushButton* b : {BtnConnect, BtnDisconnect, BtnUpdateWindow})
         b->setMinimumWidth(96);
-    connect(BtnConnect, &QPushButton::clicked, this, &TForm1::BtnConnectClick);
-    connect(BtnDisconnect, &QPushButton::clicked, this, &TForm1::BtnCloseClick);
-    connect(BtnUpdateWindow, &QPushButton::clicked, this, &TForm1::BtnUpdateWindowClick);
+    connect(BtnConnect, &QPushButton::clicked, this, &EditorWindow::BtnConnectClick);
+    connect(BtnDisconnect, &QPushButton::clicked, this, &EditorWindow::BtnCloseClick);
+    connect(BtnUpdateWindow, &QPushButton::clicked, this, &EditorWindow::BtnUpdateWindowClick);
 
     PanelConnected = new QLabel(QStringLiteral("OK"), bar);
     PanelConnected->setObjectName(QStringLiteral("PanelConnected"));
@@ -191,8 +191,8 @@ QWidget* TForm1::BuildTopBar()
     CheckBoxSerialMonitor->setObjectName(QStringLiteral("CheckBoxSerialMonitor"));
     CheckBoxSerialMonitor->setToolTip(QStringLiteral("Send SysEx Debug Info to Serial Port on KJ6  (use TeraTerm)"));
     CheckBoxSerialMonitor->setStatusTip(CheckBoxSerialMonitor->toolTip());
-    connect(CheckBoxDebugMsg, &QCheckBox::toggled, this, &TForm1::CheckBoxDebugMsgClick);
-    connect(CheckBoxSerialMonitor, &QCheckBox::toggled, this, &TForm1::CheckBoxSerialMonitorClick);
+    connect(CheckBoxDebugMsg, &QCheckBox::toggled, this, &EditorWindow::CheckBoxDebugMsgClick);
+    connect(CheckBoxSerialMonitor, &QCheckBox::toggled, this, &EditorWindow::CheckBoxSerialMonitorClick);
 
     EditFilter = new QLineEdit(bar);
     EditFilter->setObjectName(QStringLiteral("EditFilter"));
@@ -200,7 +200,7 @@ QWidget* TForm1::BuildTopBar()
     EditFilter->setClearButtonEnabled(true);
     EditFilter->setMinimumWidth(240);
     EditFilter->setStatusTip(QStringLiteral("Show only rows whose number or description contains this text"));
-    connect(EditFilter, &QLineEdit::textChanged, this, &TForm1::ApplyFilter);
+    connect(EditFilter, &QLineEdit::textChanged, this, &EditorWindow::ApplyFilter);
 
     row->addWidget(BtnConnect);
     row->addWidget(BtnDisconnect);
@@ -216,7 +216,7 @@ QWidget* TForm1::BuildTopBar()
     return bar;
 }
 
-QWidget* TForm1::BuildInfoPanel()
+QWidget* EditorWindow::BuildInfoPanel()
 {
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -250,7 +250,7 @@ QWidget* TForm1::BuildInfoPanel()
     return panel;
 }
 
-QWidget* TForm1::BuildJumpPanel()
+QWidget* EditorWindow::BuildJumpPanel()
 {
     PanelJumpButtons = new QFrame(this);
     PanelJumpButtons->setObjectName(QStringLiteral("PanelJumpButtons"));

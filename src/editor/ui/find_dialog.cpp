@@ -9,7 +9,7 @@
 
 namespace kj65 {
 
-TForm8::TForm8(std::function<void(const QString&)> find, QWidget* parent)
+FindDialog::FindDialog(std::function<void(const QString&)> find, QWidget* parent)
     : QWidget(parent, Qt::Tool), find_(std::move(find))
 {
     setObjectName(QStringLiteral("TForm8"));
@@ -34,11 +34,11 @@ TForm8::TForm8(std::function<void(const QString&)> find, QWidget* parent)
     layout->addWidget(BtnTryOut);
     resize(280, sizeHint().height());
 
-    connect(BtnTryOut, &QPushButton::clicked, this, &TForm8::BtnFindClick);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm8::BtnFindClick);
+    connect(BtnTryOut, &QPushButton::clicked, this, &FindDialog::BtnFindClick);
+    connect(Edit1, &QLineEdit::returnPressed, this, &FindDialog::BtnFindClick);
 }
 
-void TForm8::ShowCentredOn(const QWidget* window)
+void FindDialog::ShowCentredOn(const QWidget* window)
 {
     if (window) {
         const QRect outer = window->frameGeometry();
@@ -51,13 +51,13 @@ void TForm8::ShowCentredOn(const QWidget* window)
     Edit1->selectAll();
 }
 
-void TForm8::BtnFindClick()
+void FindDialog::BtnFindClick()
 {
     if (find_)
         find_(Edit1->text());
 }
 
-void TForm8::keyPressEvent(QKeyEvent* event)
+void FindDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         BtnFindClick();

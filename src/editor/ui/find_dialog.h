@@ -1,6 +1,6 @@
 #pragma once
-// TForm8: the find dialog "Go to Param...": a parameter number to look up in the editor's table.
-// It stays open beside the editor window.
+// FindDialog (object name "TForm8"): the find dialog "Go to Param...": a parameter number to look
+// up in the editor's table. It stays open beside the editor window.
 
 #include <QWidget>
 
@@ -11,11 +11,11 @@ class QPushButton;
 
 namespace kj65 {
 
-class TForm8 : public QWidget {
+class FindDialog : public QWidget {
     Q_OBJECT
 public:
     // find: what Find does with the typed number (the editor window selects the row).
-    explicit TForm8(std::function<void(const QString&)> find, QWidget* parent = nullptr);
+    explicit FindDialog(std::function<void(const QString&)> find, QWidget* parent = nullptr);
 
     // Shows the dialog centred on the window.
     void ShowCentredOn(const QWidget* window);

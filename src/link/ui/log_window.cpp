@@ -14,7 +14,7 @@ const t_GeometryKeys kGeometryKeys{QStringLiteral("LogFormTop"), QStringLiteral(
                                    QStringLiteral("LogFormHeight"), QStringLiteral("LogFormWidth")};
 }  // namespace
 
-TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
+LogWindow::LogWindow(Link& link, QSettings& settings, QWidget* parent)
     : QWidget(parent), link_(link), settings_(settings)
 {
     setObjectName(QStringLiteral("TForm2"));
@@ -38,7 +38,7 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
 
     LinkLog& log = link_.Context().log;
-    connect(&log, &LinkLog::linesAppended, this, &TForm2::AppendLines);
+    connect(&log, &LinkLog::linesAppended, this, &LogWindow::AppendLines);
     connect(&log, &LinkLog::cleared, this, [this] {
         Memo1->clear();
         memoHasLines_ = false;
@@ -47,13 +47,13 @@ TForm2::TForm2(Link& link, QSettings& settings, QWidget* parent)
     log.LogLine(QString());
 }
 
-TForm2::~TForm2()
+LogWindow::~LogWindow()
 {
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.sync();
 }
 
-void TForm2::AppendLines(const QStringList& lines)
+void LogWindow::AppendLines(const QStringList& lines)
 {
     // One insertion per batch keeps a burst of lines cheap; the view then shows the newest.
     // appendPlainText writes into the only block of an empty document: when that block is an

@@ -1,6 +1,6 @@
 #pragma once
-// TForm2: the "Log Window", the com monitor of the device link. It only shows the log: closing
-// or destroying it changes nothing about the link.
+// LogWindow (object name "TForm2"): the "Log Window", the com monitor of the device link. It only
+// shows the log: closing or destroying it changes nothing about the link.
 
 #include <QWidget>
 
@@ -11,11 +11,11 @@ namespace kj65 {
 
 class Link;
 
-class TForm2 : public QWidget {
+class LogWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm2(Link& link, QSettings& settings, QWidget* parent = nullptr);
-    ~TForm2() override;
+    LogWindow(Link& link, QSettings& settings, QWidget* parent = nullptr);
+    ~LogWindow() override;
 
     QPlainTextEdit* Memo1 = nullptr;
 

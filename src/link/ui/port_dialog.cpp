@@ -44,7 +44,7 @@ QList<bool> CheckMarks(const QListWidget* list)
 
 }  // namespace
 
-Tdeviceselectbox::Tdeviceselectbox(QWidget* parent) : QDialog(parent)
+PortDialog::PortDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tdeviceselectbox"));
     setWindowTitle(QStringLiteral("Select USB Device"));
@@ -98,14 +98,14 @@ Tdeviceselectbox::Tdeviceselectbox(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(500, 420);
 
-    connect(CheckBoxUseFTDI, &QCheckBox::clicked, this, &Tdeviceselectbox::CheckBoxUseFTDIClick);
+    connect(CheckBoxUseFTDI, &QCheckBox::clicked, this, &PortDialog::CheckBoxUseFTDIClick);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     CheckBoxUseFTDIClick();
 }
 
-void Tdeviceselectbox::Fill(const PortChoice& choice)
+void PortDialog::Fill(const PortChoice& choice)
 {
     ListView1->clear();
     for (qsizetype i = 0; i < choice.ftdiDevices.size(); ++i) {
@@ -122,7 +122,7 @@ void Tdeviceselectbox::Fill(const PortChoice& choice)
     CheckBoxUseFTDIClick();
 }
 
-void Tdeviceselectbox::ReadBack(PortChoice& choice) const
+void PortDialog::ReadBack(PortChoice& choice) const
 {
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     choice.ftdiSelectedRow = selected.isEmpty() ? -1 : ListView1->indexOfTopLevelItem(selected.first());
@@ -131,7 +131,7 @@ void Tdeviceselectbox::ReadBack(PortChoice& choice) const
     choice.outputChecked = CheckMarks(lbxOutputDevices);
 }
 
-bool Tdeviceselectbox::ChoosePorts(PortChoice& choice)
+bool PortDialog::ChoosePorts(PortChoice& choice)
 {
     Fill(choice);
     const bool ok = exec() == QDialog::Accepted;
@@ -140,18 +140,18 @@ bool Tdeviceselectbox::ChoosePorts(PortChoice& choice)
     return ok;
 }
 
-void Tdeviceselectbox::ShowError(const QString& text)
+void PortDialog::ShowError(const QString& text)
 {
     QMessageBox::critical(parentWidget(), windowTitle(), text);
 }
 
-void Tdeviceselectbox::showEvent(QShowEvent* event)
+void PortDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
 }
 
-void Tdeviceselectbox::FormActivate()
+void PortDialog::FormActivate()
 {
     const int rows = ListView1->topLevelItemCount();
     if (rows > 0) {
@@ -163,7 +163,7 @@ void Tdeviceselectbox::FormActivate()
     CheckBoxUseFTDIClick();
 }
 
-void Tdeviceselectbox::CheckBoxUseFTDIClick()
+void PortDialog::CheckBoxUseFTDIClick()
 {
     const bool ftdi = CheckBoxUseFTDI->isChecked();
     ListView1->setEnabled(ftdi);

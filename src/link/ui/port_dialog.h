@@ -1,6 +1,7 @@
 #pragma once
-// Tdeviceselectbox: the "Select USB Device" dialog, where the user picks a pair of MIDI ports or
-// one FTDI device. It shows a PortChoice and writes the user's picks back into it.
+// PortDialog (object name "Tdeviceselectbox"): the "Select USB Device" dialog, where the user
+// picks a pair of MIDI ports or one FTDI device. It shows a PortChoice and writes the user's picks
+// back into it.
 
 #include "link/link_prompter.h"
 
@@ -14,10 +15,10 @@ class QTreeWidget;
 
 namespace kj65 {
 
-class Tdeviceselectbox : public QDialog, public LinkPrompter {
+class PortDialog : public QDialog, public LinkPrompter {
     Q_OBJECT
 public:
-    explicit Tdeviceselectbox(QWidget* parent = nullptr);
+    explicit PortDialog(QWidget* parent = nullptr);
 
     // Fills the dialog from choice, shows it modally and, on OK, writes the picks back.
     bool ChoosePorts(PortChoice& choice) override;

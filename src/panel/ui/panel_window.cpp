@@ -72,7 +72,7 @@ QPalette CabinetPalette(QPalette p)
 
 }  // namespace
 
-TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* parent)
+PanelWindow::PanelWindow(Link& link, QSettings& settings, t_panel_host host, QWidget* parent)
     : QMainWindow(parent), link_(link), settings_(settings), host_(std::move(host))
 {
     setObjectName(QStringLiteral("TForm4"));
@@ -128,7 +128,7 @@ TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* pare
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kPollMs);
-    connect(Timer2, &QTimer::timeout, this, &TForm4::Timer2Timer);
+    connect(Timer2, &QTimer::timeout, this, &PanelWindow::Timer2Timer);
 
     // Commands.
     connect(BtnConnect, &QPushButton::clicked, this, [this] { flows_->Connect(ComboBoxGetPreset->currentIndex()); });
@@ -142,19 +142,18 @@ TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* pare
         flows_->StorePreset(ComboBoxSetPreset->currentIndex(), EditPresetName->text());
     });
     connect(EditPresetName, &QLineEdit::textEdited, this, [this](const QString& text) { flows_->SetCurrentPresetName(text); });
-    connect(Button8, &QPushButton::clicked, this, &TForm4::ShowLogWindow);
+    connect(Button8, &QPushButton::clicked, this, &PanelWindow::ShowLogWindow);
     connect(BtnHelpPage, &QPushButton::clicked, this, [this] {
         if (host_.showHelp)
             host_.showHelp();
     });
     connect(BtnPresetMover, &QPushButton::clicked, this, [this] {
-        if (QWidget* mover = host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr)
-            mover->show();
+        if (peers_.mover)
+            peers_.mover->show();
     });
     connect(BtnSnapshot, &QPushButton::clicked, this, [this] {
-        auto* mover = qobject_cast<TForm6*>(host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr);
-        if (mover && mover->isVisible() && link_.IsConnected())
-            mover->TakeSnapshotToList(ComboBoxSendDest->currentIndex());
+        if (peers_.mover && peers_.mover->isVisible() && link_.IsConnected())
+            peers_.mover->TakeSnapshotToList(ComboBoxSendDest->currentIndex());
     });
     const std::pair<QPushButton*, std::function<bool(PanelBackups&)>> backupButtons[] = {
         {BtnSaveVoices, [](PanelBackups& b) { return b.BtnSaveVoicesClick(); }},
@@ -176,7 +175,7 @@ TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* pare
         connect(s->BtnStore, &QPushButton::clicked, this,
                 [this, m, s] { flows_->StoreVoice(t_manual(m), s->ComboBoxSet->currentIndex()); });
     }
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TForm4::PageControl1Change);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &PanelWindow::PageControl1Change);
     connect(&link_, &Link::connectedChanged, this, [this](bool connected) {
         if (!connected)
             Keyboard->AllNotesOff();  // the link is gone: release the keys' looks
@@ -201,7 +200,7 @@ TForm4::TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* pare
     Timer2->start();
 }
 
-TForm4::~TForm4()
+PanelWindow::~PanelWindow()
 {
     Timer2->stop();
     flows_->Notes().AllOff();
@@ -212,23 +211,23 @@ TForm4::~TForm4()
 
 // ---- EditorPanel -------------------------------------------------------------------------------
 
-void TForm4::SetPanelValue(ParamNumber n, int value) { live_->SetPanelValue(n, value); }
+void PanelWindow::SetPanelValue(ParamNumber n, int value) { live_->SetPanelValue(n, value); }
 
-void TForm4::ShowPanelValue(ParamNumber n, int value)
+void PanelWindow::ShowPanelValue(ParamNumber n, int value)
 {
     if (isVisible())
         live_->ShowPanelValue(n, value);
 }
 
-void TForm4::ReadPanelSnapshot() { live_->ReadPanelSnapshot(); }
+void PanelWindow::ReadPanelSnapshot() { live_->ReadPanelSnapshot(); }
 
 // ---- PanelView ---------------------------------------------------------------------------------
 
-void TForm4::ShowControl(const t_panel_control& c, int value) { controls_->Show(c, value); }
+void PanelWindow::ShowControl(const t_panel_control& c, int value) { controls_->Show(c, value); }
 
-void TForm4::ShowMonitor(const QString& text) { LabelValue->setText(text); }
+void PanelWindow::ShowMonitor(const QString& text) { LabelValue->setText(text); }
 
-void TForm4::ShowGating(const t_gating_display& d)
+void PanelWindow::ShowGating(const t_gating_display& d)
 {
     ManualSection* upper = Manuals[size_t(t_manual::upper)];
     upper->LabelPercussion->setText(d.percussionLabel);
@@ -247,7 +246,7 @@ void TForm4::ShowGating(const t_gating_display& d)
     }
 }
 
-void TForm4::ShowBusbarEnables(const t_busbar_display& d)
+void PanelWindow::ShowBusbarEnables(const t_busbar_display& d)
 {
     for (const t_panel_control& c : ControlMap())
         if (c.role == t_panel_role::busbar)
@@ -258,14 +257,14 @@ void TForm4::ShowBusbarEnables(const t_busbar_display& d)
     upper->LabelEnable2->setVisible(!d.label2.isEmpty());
 }
 
-void TForm4::SelectPreset(int index)
+void PanelWindow::SelectPreset(int index)
 {
     const int i = index >= 0 && index < PanelFlows::kPresets ? index : -1;
     ComboBoxGetPreset->setCurrentIndex(i);
     ComboBoxSetPreset->setCurrentIndex(i);
 }
 
-void TForm4::SelectVoice(t_manual manual, int index, bool storeList)
+void PanelWindow::SelectVoice(t_manual manual, int index, bool storeList)
 {
     ManualSection* s = Manuals[size_t(manual)];
     s->ComboBoxGet->setCurrentIndex(index >= 0 && index < s->ComboBoxGet->count() ? index : -1);
@@ -273,15 +272,15 @@ void TForm4::SelectVoice(t_manual manual, int index, bool storeList)
         s->ComboBoxSet->setCurrentIndex(index >= 0 && index < s->ComboBoxSet->count() ? index : -1);
 }
 
-void TForm4::ShowPresetMask(int mask)
+void PanelWindow::ShowPresetMask(int mask)
 {
     for (int bit = 0; bit < int(CheckBits.size()); ++bit)
         CheckBits[size_t(bit)]->setChecked((mask >> bit) & 1);
 }
 
-void TForm4::ShowPresetName(const QString& name) { EditPresetName->setText(name); }
+void PanelWindow::ShowPresetName(const QString& name) { EditPresetName->setText(name); }
 
-void TForm4::SetPanelBusy(bool on, int durationMs)
+void PanelWindow::SetPanelBusy(bool on, int durationMs)
 {
     if (on) {
         Paint(LED_busy, kBusyOn, Qt::white);
@@ -292,28 +291,27 @@ void TForm4::SetPanelBusy(bool on, int durationMs)
     }
 }
 
-void TForm4::ShowFKeyAssign(int index) { ComboBoxFKeyAssign->setCurrentIndex(index); }
+void PanelWindow::ShowFKeyAssign(int index) { ComboBoxFKeyAssign->setCurrentIndex(index); }
 
-void TForm4::ShowLogWindow()
+void PanelWindow::ShowLogWindow()
 {
-    if (QWidget* log = host_.window ? host_.window(QStringLiteral("TForm2")) : nullptr) {
-        log->show();
-        log->raise();
+    if (peers_.log) {
+        peers_.log->show();
+        peers_.log->raise();
     }
 }
 
-void TForm4::Warn(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
+void PanelWindow::Warn(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
 
 // ---- Timers, pages, mask -----------------------------------------------------------------------
 
-void TForm4::Timer2Timer()
+void PanelWindow::Timer2Timer()
 {
     live_->Poll();
-    QWidget* mover = host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr;
-    BtnSnapshot->setEnabled(link_.IsConnected() && mover && mover->isVisible());
+    BtnSnapshot->setEnabled(link_.IsConnected() && peers_.mover && peers_.mover->isVisible());
 }
 
-void TForm4::ShowConnectionState()
+void PanelWindow::ShowConnectionState()
 {
     const bool connected = link_.IsConnected();
     const LinkKind kind = link_.Kind();
@@ -331,12 +329,11 @@ void TForm4::ShowConnectionState()
     } else {
         Paint(PanelConnected, kConnectedOff, QColor(150, 170, 150));
     }
-    QWidget* mover = host_.window ? host_.window(QStringLiteral("TForm6")) : nullptr;
-    BtnPresetMover->setEnabled(mover != nullptr);
-    BtnSnapshot->setEnabled(connected && mover && mover->isVisible());
+    BtnPresetMover->setEnabled(peers_.mover != nullptr);
+    BtnSnapshot->setEnabled(connected && peers_.mover && peers_.mover->isVisible());
 }
 
-void TForm4::SetBackups(std::unique_ptr<PanelBackupTools> tools)
+void PanelWindow::SetBackups(std::unique_ptr<PanelBackupTools> tools)
 {
     backupTools_ = std::move(tools);
     if (backupTools_) {
@@ -346,22 +343,22 @@ void TForm4::SetBackups(std::unique_ptr<PanelBackupTools> tools)
     ShowConnectionState();
 }
 
-PanelBackups* TForm4::Backups()
+PanelBackups* PanelWindow::Backups()
 {
     return backupTools_ ? &backupTools_->Backups() : nullptr;
 }
 
-QString TForm4::PresetName() const
+QString PanelWindow::PresetName() const
 {
     return EditPresetName->text();
 }
 
-void TForm4::SetPresetName(const QString& name)
+void PanelWindow::SetPresetName(const QString& name)
 {
     EditPresetName->setText(name);
 }
 
-void TForm4::ShowPanel(bool toolStyle)
+void PanelWindow::ShowPanel(bool toolStyle)
 {
     if (toolStyle)
         SetToolWindowStyle(true);
@@ -369,14 +366,20 @@ void TForm4::ShowPanel(bool toolStyle)
     raise();
 }
 
-void TForm4::SetToolWindowStyle(bool tool)
+void PanelWindow::SetPeers(const t_panel_peers& peers)
+{
+    peers_ = peers;
+    ShowConnectionState();
+}
+
+void PanelWindow::SetToolWindowStyle(bool tool)
 {
     toolWindow_ = tool;
     setWindowFlag(Qt::Tool, tool);
     ShowConnectionState();
 }
 
-void TForm4::PageControl1Change(int index)
+void PanelWindow::PageControl1Change(int index)
 {
     if (index >= 0 && index < kManuals)
         Keyboard->ComboBoxKBch->setCurrentIndex(index);
@@ -384,7 +387,7 @@ void TForm4::PageControl1Change(int index)
         live_->ReadPresetItemMask();
 }
 
-void TForm4::CheckBitMaskClick()
+void PanelWindow::CheckBitMaskClick()
 {
     int mask = 0;
     for (int bit = 0; bit < int(CheckBits.size()); ++bit)
@@ -395,7 +398,7 @@ void TForm4::CheckBitMaskClick()
 
 // ---- Window events -----------------------------------------------------------------------------
 
-bool TForm4::eventFilter(QObject* watched, QEvent* event)
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Each key once: where it is delivered first, the focus widget (or the window itself).
     if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
@@ -406,7 +409,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm4::changeEvent(QEvent* event)
+void PanelWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         link_.SendCommand(QStringLiteral("9900=1"));
@@ -416,13 +419,13 @@ void TForm4::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-void TForm4::showEvent(QShowEvent* event)
+void PanelWindow::showEvent(QShowEvent* event)
 {
     ShowConnectionState();  // the windows it opens are all built by now
     QMainWindow::showEvent(event);
 }
 
-void TForm4::closeEvent(QCloseEvent* event)
+void PanelWindow::closeEvent(QCloseEvent* event)
 {
     Keyboard->AllNotesOff();
     Timer2->stop();

@@ -1,9 +1,9 @@
 #pragma once
-// TForm4: the "KJ6.5 Tab/Drawbar Panel", a live control surface for the organ module: tabs,
-// drawbars, envelope, GM layers, volumes and equalizer, preset and voice recall and store, the
-// F-key shortcuts and the on-screen MIDI keyboard.
+// PanelWindow (object name "TForm4"): the "KJ6.5 Tab/Drawbar Panel", a live control surface for
+// the organ module: tabs, drawbars, envelope, GM layers, volumes and equalizer, preset and voice
+// recall and store, the F-key shortcuts and the on-screen MIDI keyboard.
 
-#include "editor/editor_view.h"
+#include "panel/editor_panel.h"
 #include "panel/panel_view.h"
 #include "presets/mover_ports.h"
 
@@ -34,28 +34,37 @@ class PanelBackupTools;
 class PanelBackups;
 class PanelFlows;
 class PanelLive;
+class PresetMoverWindow;
 
 // What the panel reaches outside itself.
 struct t_panel_host {
-    std::function<QWidget*(const QString&)> window;  // another window by object name, null when none
-    std::function<void()> showHelp;                   // the user interface help text
+    std::function<void()> showHelp;  // the user interface help text
     std::function<void()> showAbout;
 };
 
-class TForm4 : public QMainWindow, public PanelView, public EditorPanel, public MoverPanel {
+// The program's other windows the panel opens; null where the program has none.
+struct t_panel_peers {
+    PresetMoverWindow* mover = nullptr;  // "Preset Mover" and the snapshot's "Send to"
+    QWidget* update = nullptr;
+    QWidget* log = nullptr;
+};
+
+class PanelWindow : public QMainWindow, public PanelView, public EditorPanel, public MoverPanel {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 100;
     static constexpr int kPresetsPage = 4;
 
-    TForm4(Link& link, QSettings& settings, t_panel_host host, QWidget* parent = nullptr);
-    ~TForm4() override;
+    PanelWindow(Link& link, QSettings& settings, t_panel_host host, QWidget* parent = nullptr);
+    ~PanelWindow() override;
 
     PanelLive& Live() { return *live_; }
     PanelFlows& Flows() { return *flows_; }
     PanelControls& Controls() { return *controls_; }
     // The editor's window shows the panel as a tool window: the editor owns the connection.
     void SetToolWindowStyle(bool tool);
+    // The windows the program created beside this one.
+    void SetPeers(const t_panel_peers& peers);
 
     // The backups of the "Presets" page; without them its four buttons stay disabled.
     void SetBackups(std::unique_ptr<PanelBackupTools> tools);
@@ -129,6 +138,7 @@ private:
     QWidget* BuildVolumesPage();
     QWidget* BuildPresetsPage();
     void BuildMenus();
+    void ShowPeer(QWidget* window);
     void Timer2Timer();
     void ShowConnectionState();
     void PageControl1Change(int index);
@@ -137,6 +147,7 @@ private:
     Link& link_;
     QSettings& settings_;
     t_panel_host host_;
+    t_panel_peers peers_;
     std::unique_ptr<PanelControls> controls_;
     std::unique_ptr<PanelLive> live_;
     std::unique_ptr<PanelFlows> flows_;

@@ -4,6 +4,7 @@
 #include "panel/ui/manual_section.h"
 #include "panel/ui/panel_controls.h"
 #include "panel/ui/panel_window.h"
+#include "presets/ui/preset_mover_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +80,7 @@ QWidget* SliderColumn(const t_panel_control& c, PanelControls& controls, QWidget
 
 }  // namespace
 
-QWidget* TForm4::BuildHeader()
+QWidget* PanelWindow::BuildHeader()
 {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
@@ -160,7 +161,7 @@ QWidget* TForm4::BuildHeader()
     return header;
 }
 
-QWidget* TForm4::BuildTabs()
+QWidget* PanelWindow::BuildTabs()
 {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
@@ -183,7 +184,7 @@ QWidget* TForm4::BuildTabs()
     return strip;
 }
 
-QWidget* TForm4::BuildVolumesPage()
+QWidget* PanelWindow::BuildVolumesPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheetVolumes"));
@@ -214,7 +215,7 @@ QWidget* TForm4::BuildVolumesPage()
     return page;
 }
 
-QWidget* TForm4::BuildPresetsPage()
+QWidget* PanelWindow::BuildPresetsPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheetPresets"));
@@ -226,7 +227,7 @@ QWidget* TForm4::BuildPresetsPage()
         box->setObjectName(QStringLiteral("CheckBit") + QString::number(bit));
         box->setStatusTip(QStringLiteral("Preset item mask, parameter 1498, bit ") + QString::number(bit));
         CheckBits[size_t(bit)] = box;
-        connect(box, &QCheckBox::clicked, this, &TForm4::CheckBitMaskClick);
+        connect(box, &QCheckBox::clicked, this, &PanelWindow::CheckBitMaskClick);
         mv->addWidget(box);
     }
     auto* note = new QLabel(QStringLiteral("Checked items are stored in Presets. Startup values must be stored to Preset #0."), mask);
@@ -265,41 +266,51 @@ QWidget* TForm4::BuildPresetsPage()
     return page;
 }
 
-// Menu rows: caption, the window it shows (by object name); a window this program lacks leaves
-// its row disabled.
-void TForm4::BuildMenus()
+// Menu rows: caption and the window it shows; a window this program lacks leaves its row
+// disabled. Help rows: caption and what it runs.
+void PanelWindow::BuildMenus()
 {
     struct t_window_item {
         const char* caption;
-        const char* window;
+        QWidget* (*window)(const t_panel_peers&);
     };
     static const t_window_item kWindowItems[] = {
-        {"Log Window", "TForm2"},
-        {"Update/Finalize...", "TForm3"},
-        {"Preset Mover", "TForm6"},
+        {"Log Window", [](const t_panel_peers& p) { return p.log; }},
+        {"Update/Finalize...", [](const t_panel_peers& p) { return p.update; }},
+        {"Preset Mover", [](const t_panel_peers& p) -> QWidget* { return p.mover; }},
     };
     QMenu* windows = menuBar()->addMenu(QStringLiteral("&Window"));
     for (const t_window_item& item : kWindowItems) {
         QAction* action = windows->addAction(QString::fromLatin1(item.caption));
-        const QString name = QString::fromLatin1(item.window);
-        connect(windows, &QMenu::aboutToShow, action, [this, action, name] { action->setEnabled(host_.window && host_.window(name)); });
-        connect(action, &QAction::triggered, this, [this, name] {
-            if (QWidget* w = host_.window ? host_.window(name) : nullptr) {
-                w->show();
-                w->raise();
-                w->activateWindow();
-            }
+        connect(windows, &QMenu::aboutToShow, action,
+                [this, action, window = item.window] { action->setEnabled(window(peers_) != nullptr); });
+        connect(action, &QAction::triggered, this, [this, window = item.window] { ShowPeer(window(peers_)); });
+    }
+
+    struct t_help_item {
+        const char* caption;
+        std::function<void()> t_panel_host::*run;
+    };
+    static const t_help_item kHelpItems[] = {
+        {"User Interface Help", &t_panel_host::showHelp},
+        {"About...", &t_panel_host::showAbout},
+    };
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    for (const t_help_item& item : kHelpItems) {
+        connect(help->addAction(QString::fromLatin1(item.caption)), &QAction::triggered, this, [this, run = item.run] {
+            if (host_.*run)
+                (host_.*run)();
         });
     }
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    connect(help->addAction(QStringLiteral("User Interface Help")), &QAction::triggered, this, [this] {
-        if (host_.showHelp)
-            host_.showHelp();
-    });
-    connect(help->addAction(QStringLiteral("About...")), &QAction::triggered, this, [this] {
-        if (host_.showAbout)
-            host_.showAbout();
-    });
+}
+
+void PanelWindow::ShowPeer(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace kj65

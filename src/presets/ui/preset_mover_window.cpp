@@ -53,24 +53,24 @@ constexpr int kDragShownNames = 6;
 
 // Controls with a caption and a hint, made from one table.
 struct ButtonRow {
-    QPushButton* TForm6::*member;
+    QPushButton* PresetMoverWindow::*member;
     const char* name;
     const char* caption;
     const char* hint;
     bool enabledAtStart;
 };
 const ButtonRow kButtons_[] = {
-    {&TForm6::BtnDownloadPresets, "BtnDownloadPresets", "Get Presets", "Get presets from KJ6.5 memory", false},
-    {&TForm6::BtnUploadPresets, "BtnUploadPresets", "Apply to KJ6.5", "Send and store presets to KJ6.5 memory", false},
-    {&TForm6::BtnSnapshotToFile, "BtnSnapshotToFile", "Get Snapshot",
+    {&PresetMoverWindow::BtnDownloadPresets, "BtnDownloadPresets", "Get Presets", "Get presets from KJ6.5 memory", false},
+    {&PresetMoverWindow::BtnUploadPresets, "BtnUploadPresets", "Apply to KJ6.5", "Send and store presets to KJ6.5 memory", false},
+    {&PresetMoverWindow::BtnSnapshotToFile, "BtnSnapshotToFile", "Get Snapshot",
      "Get current settings from KJ6.5 and insert as Preset", false},
-    {&TForm6::BtnLoadFileData, "BtnLoadFileData", "Load File", "Load presets from .DAT file", true},
-    {&TForm6::BtnSaveFileData, "BtnSaveFileData", "Save File", "Save presets to  .DAT file", true},
-    {&TForm6::BtnHelpPage, "BtnHelpPage", "Help", "Show help window", true},
-    {&TForm6::BtnEdit, "BtnEdit", "Edit", "Edit entry: upload preview and show Tab/Draw window", false},
-    {&TForm6::BtnTryOut, "BtnTryOut", "TryOut", "Edit entry: upload preview and show Tab/Draw window", false},
-    {&TForm6::BtnTrashcan, "BtnTrashcan", "Delete", "Drag table entry to trash can to delete it", true},
-    {&TForm6::BtnSnapshot, "BtnSnapshot", "Get Snapshot", "", true},
+    {&PresetMoverWindow::BtnLoadFileData, "BtnLoadFileData", "Load File", "Load presets from .DAT file", true},
+    {&PresetMoverWindow::BtnSaveFileData, "BtnSaveFileData", "Save File", "Save presets to  .DAT file", true},
+    {&PresetMoverWindow::BtnHelpPage, "BtnHelpPage", "Help", "Show help window", true},
+    {&PresetMoverWindow::BtnEdit, "BtnEdit", "Edit", "Edit entry: upload preview and show Tab/Draw window", false},
+    {&PresetMoverWindow::BtnTryOut, "BtnTryOut", "TryOut", "Edit entry: upload preview and show Tab/Draw window", false},
+    {&PresetMoverWindow::BtnTrashcan, "BtnTrashcan", "Delete", "Drag table entry to trash can to delete it", true},
+    {&PresetMoverWindow::BtnSnapshot, "BtnSnapshot", "Get Snapshot", "", true},
 };
 
 void SetHint(QWidget* w, const QString& hint)
@@ -113,7 +113,7 @@ void MoverDialogs::ShowError(const QString& text)
 
 // ---- Construction -------------------------------------------------------------------------------
 
-TForm6::TForm6(Link& link, UpdateServices& services, QSettings& settings, const QString& userFolder,
+PresetMoverWindow::PresetMoverWindow(Link& link, UpdateServices& services, QSettings& settings, const QString& userFolder,
                const QString& editorFilesFolder, HelpViewer help, QWidget* parent)
     : QWidget(parent, Qt::Tool),
       link_(link),
@@ -132,11 +132,11 @@ TForm6::TForm6(Link& link, UpdateServices& services, QSettings& settings, const 
     FormCreate();
 }
 
-TForm6::~TForm6() { FormDestroy(); }
+PresetMoverWindow::~PresetMoverWindow() { FormDestroy(); }
 
-PresetGrid* TForm6::Grid(int list) const { return list == PresetMover::kFileList ? StringGrid2 : StringGrid1; }
+PresetGrid* PresetMoverWindow::Grid(int list) const { return list == PresetMover::kFileList ? StringGrid2 : StringGrid1; }
 
-void TForm6::BuildControls()
+void PresetMoverWindow::BuildControls()
 {
     for (const ButtonRow& row : kButtons_) {
         auto* b = new QPushButton(QLatin1String(row.caption), this);
@@ -151,12 +151,12 @@ void TForm6::BuildControls()
     connect(BtnUploadPresets, &QPushButton::clicked, this, [this] { mover_.ApplyPresetsToModule(); });
     connect(BtnSnapshotToFile, &QPushButton::clicked, this, [this] { mover_.SnapshotToFileList(); });
     connect(BtnSnapshot, &QPushButton::clicked, this, [this] { TakeSnapshotToList(BtnSnapshot->property("tag").toInt()); });
-    connect(BtnLoadFileData, &QPushButton::clicked, this, &TForm6::BtnLoadFileDataClick);
-    connect(BtnSaveFileData, &QPushButton::clicked, this, &TForm6::BtnSaveFileDataClick);
-    connect(BtnHelpPage, &QPushButton::clicked, this, &TForm6::BtnHelpPageClick);
+    connect(BtnLoadFileData, &QPushButton::clicked, this, &PresetMoverWindow::BtnLoadFileDataClick);
+    connect(BtnSaveFileData, &QPushButton::clicked, this, &PresetMoverWindow::BtnSaveFileDataClick);
+    connect(BtnHelpPage, &QPushButton::clicked, this, &PresetMoverWindow::BtnHelpPageClick);
     connect(BtnEdit, &QPushButton::clicked, this, [this] { mover_.EditEntry(mover_.ActiveList, mover_.CurrentEntry); });
     connect(BtnTryOut, &QPushButton::clicked, this, [this] { mover_.TryOutEntry(mover_.ActiveList, mover_.CurrentEntry); });
-    connect(BtnTrashcan, &QPushButton::clicked, this, &TForm6::BtnTrashcanClick);
+    connect(BtnTrashcan, &QPushButton::clicked, this, &PresetMoverWindow::BtnTrashcanClick);
 
     for (int l : {PresetMover::kModuleList, PresetMover::kFileList}) {
         auto* grid = new PresetGrid(l, this);
@@ -236,14 +236,14 @@ void TForm6::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(350);
-    connect(Timer1, &QTimer::timeout, this, &TForm6::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &PresetMoverWindow::Timer1Timer);
     Timer1->start();
 
     setFixedWidth(kWidth);
     setMinimumHeight(kMinHeight);
 }
 
-void TForm6::LayOut()
+void PresetMoverWindow::LayOut()
 {
     const int h = height();
     const int progressTop = h - kStatusHeight - 22;
@@ -273,7 +273,7 @@ void TForm6::LayOut()
     StatusBar1->setGeometry(0, h - kStatusHeight, width(), kStatusHeight);
 }
 
-void TForm6::resizeEvent(QResizeEvent* event)
+void PresetMoverWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayOut();
@@ -281,7 +281,7 @@ void TForm6::resizeEvent(QResizeEvent* event)
 
 // ---- Life cycle ---------------------------------------------------------------------------------
 
-void TForm6::FormCreate()
+void PresetMoverWindow::FormCreate()
 {
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, QRect(120, 120, kWidth, kDesignedHeight)));
     const QString file = settings_.value(kFileKey).toString();
@@ -297,21 +297,21 @@ void TForm6::FormCreate()
     LayOut();
 }
 
-void TForm6::FormActivate()
+void PresetMoverWindow::FormActivate()
 {
     EndDrag();
     if (!mover_.Downloaded() && CheckBoxAutoLoad->isChecked() && link_.IsConnected())
         mover_.GetPresetsFromModule(EditLastPreset->text());
 }
 
-void TForm6::FormDestroy()
+void PresetMoverWindow::FormDestroy()
 {
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.setValue(kFileKey, mover_.FilePath);
     settings_.setValue(kAutoLoadKey, CheckBoxAutoLoad->isChecked());
 }
 
-bool TForm6::event(QEvent* event)
+bool PresetMoverWindow::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::StatusTip: {
@@ -321,7 +321,7 @@ bool TForm6::event(QEvent* event)
     }
     case QEvent::WindowActivate:
         // After the activation has been handled: a download may run its event loop.
-        QTimer::singleShot(0, this, &TForm6::FormActivate);
+        QTimer::singleShot(0, this, &PresetMoverWindow::FormActivate);
         break;
     default:
         break;
@@ -329,7 +329,7 @@ bool TForm6::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TForm6::Timer1Timer()
+void PresetMoverWindow::Timer1Timer()
 {
     // Transfers need the link and must not start while another long operation runs.
     const bool ready = link_.IsConnected() && !services_.IsBusy();
@@ -340,7 +340,7 @@ void TForm6::Timer1Timer()
 
 // ---- What the core shows ------------------------------------------------------------------------
 
-void TForm6::SetBusyLamp(bool on)
+void PresetMoverWindow::SetBusyLamp(bool on)
 {
     const QString lamp = on ? QStringLiteral("background: rgb(255, 16, 0); color: white; font-weight: bold;")
                             : QStringLiteral("background: rgb(32, 0, 0); color: rgb(32, 32, 32); font-weight: bold;");
@@ -348,11 +348,11 @@ void TForm6::SetBusyLamp(bool on)
         LED_busy->setStyleSheet(lamp);
 }
 
-void TForm6::SetProgressMaximum(int maximum) { TransferProgress->setMaximum(qMax(1, maximum)); }
+void PresetMoverWindow::SetProgressMaximum(int maximum) { TransferProgress->setMaximum(qMax(1, maximum)); }
 
-void TForm6::SetProgress(int position) { TransferProgress->setValue(position); }
+void PresetMoverWindow::SetProgress(int position) { TransferProgress->setValue(position); }
 
-void TForm6::ListsChanged()
+void PresetMoverWindow::ListsChanged()
 {
     for (int l : {PresetMover::kModuleList, PresetMover::kFileList}) {
         PresetGrid* grid = Grid(l);
@@ -364,7 +364,7 @@ void TForm6::ListsChanged()
     Timer1Timer();
 }
 
-void TForm6::ShowFileName()
+void PresetMoverWindow::ShowFileName()
 {
     LabelFileName->setText(QFileInfo(mover_.FilePath).fileName());
     LabelFileName->setStyleSheet(QString());
@@ -372,32 +372,32 @@ void TForm6::ShowFileName()
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
-void TForm6::TakeSnapshotToList(int destination) { mover_.TakeSnapshotToList(destination); }
+void PresetMoverWindow::TakeSnapshotToList(int destination) { mover_.TakeSnapshotToList(destination); }
 
-void TForm6::BtnSearchClick(int list)
+void PresetMoverWindow::BtnSearchClick(int list)
 {
     mover_.FindEntry(list, (list == PresetMover::kModuleList ? EditSearch1 : EditSearch2)->text());
 }
 
-void TForm6::BtnLoadFileDataClick()
+void PresetMoverWindow::BtnLoadFileDataClick()
 {
     if (mover_.BtnLoadFileDataClick())
         ShowFileName();
 }
 
-void TForm6::BtnSaveFileDataClick()
+void PresetMoverWindow::BtnSaveFileDataClick()
 {
     if (mover_.BtnSaveFileDataClick())
         ShowFileName();
 }
 
-void TForm6::BtnHelpPageClick()
+void PresetMoverWindow::BtnHelpPageClick()
 {
     if (help_)
         help_(QDir(editorFiles_).filePath(QStringLiteral("help_presetmover.txt")), QStringLiteral("Preset Mover Help"));
 }
 
-void TForm6::BtnTrashcanClick()
+void PresetMoverWindow::BtnTrashcanClick()
 {
     EndDrag();
     mover_.DeleteEntriesAsked();
@@ -405,7 +405,7 @@ void TForm6::BtnTrashcanClick()
 
 // ---- Lists: mouse, keys, names ------------------------------------------------------------------
 
-void TForm6::StringGridMouseDown(PresetGrid* grid, QMouseEvent* event)
+void PresetMoverWindow::StringGridMouseDown(PresetGrid* grid, QMouseEvent* event)
 {
     EndDrag();
     const int l = grid->ListIndex();
@@ -423,7 +423,7 @@ void TForm6::StringGridMouseDown(PresetGrid* grid, QMouseEvent* event)
     pressPos_ = event->globalPosition().toPoint();
 }
 
-bool TForm6::StringGridMouseMove(PresetGrid* grid, QMouseEvent* event)
+bool PresetMoverWindow::StringGridMouseMove(PresetGrid* grid, QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
     if (dragSource_ < 0 && armed_ && (global - pressPos_).manhattanLength() >= QApplication::startDragDistance())
@@ -434,7 +434,7 @@ bool TForm6::StringGridMouseMove(PresetGrid* grid, QMouseEvent* event)
     return true;
 }
 
-bool TForm6::StringGridMouseUp(PresetGrid*, QMouseEvent* event)
+bool PresetMoverWindow::StringGridMouseUp(PresetGrid*, QMouseEvent* event)
 {
     armed_ = false;
     if (dragSource_ < 0)
@@ -443,28 +443,28 @@ bool TForm6::StringGridMouseUp(PresetGrid*, QMouseEvent* event)
     return true;
 }
 
-void TForm6::StringGridKeyUp(PresetGrid* grid, QKeyEvent* event)
+void PresetMoverWindow::StringGridKeyUp(PresetGrid* grid, QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
     mover_.StepEntry(grid->ListIndex());
 }
 
-void TForm6::StringGridDblClick(PresetGrid* grid)
+void PresetMoverWindow::StringGridDblClick(PresetGrid* grid)
 {
     const int row = grid->currentRow();
     if (row >= 0)
         grid->editItem(grid->item(row, 1));
 }
 
-void TForm6::StringGridCellEdited(PresetGrid* grid, int gridRow, int column)
+void PresetMoverWindow::StringGridCellEdited(PresetGrid* grid, int gridRow, int column)
 {
     if (grid->Filling() || column != 1)
         return;
     mover_.SetEditedName(grid->ListIndex(), gridRow + 1, grid->item(gridRow, 1)->text());
 }
 
-void TForm6::keyReleaseEvent(QKeyEvent* event)
+void PresetMoverWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         EndDrag();
@@ -473,7 +473,7 @@ void TForm6::keyReleaseEvent(QKeyEvent* event)
 
 // ---- Drag and drop ------------------------------------------------------------------------------
 
-void TForm6::StartDrag(PresetGrid* grid, const QPoint& globalPos)
+void PresetMoverWindow::StartDrag(PresetGrid* grid, const QPoint& globalPos)
 {
     const int l = grid->ListIndex();
     const int first = grid->FirstSelectedRow();
@@ -491,7 +491,7 @@ void TForm6::StartDrag(PresetGrid* grid, const QPoint& globalPos)
     DragOver(globalPos);
 }
 
-QWidget* TForm6::DropTargetAt(const QPoint& globalPos) const
+QWidget* PresetMoverWindow::DropTargetAt(const QPoint& globalPos) const
 {
     for (QWidget* w = childAt(mapFromGlobal(globalPos)); w; w = w->parentWidget()) {
         for (QWidget* target : std::initializer_list<QWidget*>{StringGrid1, StringGrid2, BtnEdit, BtnTryOut,
@@ -502,7 +502,7 @@ QWidget* TForm6::DropTargetAt(const QPoint& globalPos) const
     return nullptr;
 }
 
-void TForm6::DragOver(const QPoint& globalPos)
+void PresetMoverWindow::DragOver(const QPoint& globalPos)
 {
     const QPoint local = mapFromGlobal(globalPos);
     ListBoxDrag->move(local + QPoint(12, 12));
@@ -525,7 +525,7 @@ void TForm6::DragOver(const QPoint& globalPos)
     BtnArrow->raise();
 }
 
-void TForm6::DragDrop(const QPoint& globalPos)
+void PresetMoverWindow::DragDrop(const QPoint& globalPos)
 {
     const int source = dragSource_;
     const QStringList names = mover_.DragNames(source, mover_.CurrentEntry, mover_.EntryCount);
@@ -546,7 +546,7 @@ void TForm6::DragDrop(const QPoint& globalPos)
     ListsChanged();
 }
 
-void TForm6::EndDrag()
+void PresetMoverWindow::EndDrag()
 {
     dragSource_ = -1;
     ListBoxDrag->hide();

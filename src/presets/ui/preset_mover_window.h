@@ -1,6 +1,7 @@
 #pragma once
-// TForm6: the preset mover window, the module's presets and a preset file side by side, with
-// drag and drop between them and onto the Edit, TryOut and Delete buttons.
+// PresetMoverWindow (object name "TForm6"): the preset mover window, the module's presets and a
+// preset file side by side, with drag and drop between them and onto the Edit, TryOut and Delete
+// buttons.
 
 #include "presets/mover_ports.h"
 #include "presets/preset_mover.h"
@@ -39,16 +40,16 @@ private:
     QWidget* parent_;
 };
 
-class TForm6 : public QWidget, private MoverView {
+class PresetMoverWindow : public QWidget, private MoverView {
     Q_OBJECT
 public:
     // Shows a help text file with a caption (the readme viewer).
     using HelpViewer = std::function<void(const QString& path, const QString& caption)>;
 
-    TForm6(Link& link, UpdateServices& services, QSettings& settings, const QString& userFolder,
+    PresetMoverWindow(Link& link, UpdateServices& services, QSettings& settings, const QString& userFolder,
            const QString& editorFilesFolder, HelpViewer help = {}, QWidget* parent = nullptr);
     // Writes the window's settings.
-    ~TForm6() override;
+    ~PresetMoverWindow() override;
 
     PresetMover& Mover() { return mover_; }
     // Shows both lists as the core holds them.

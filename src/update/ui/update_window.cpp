@@ -65,15 +65,15 @@ void Hint(QWidget* w, const char* hint)
 }
 
 struct t_button_row {
-    QPushButton* TForm3::*member;
+    QPushButton* UpdateWindow::*member;
     const char* name;
     const char* caption;
     const char* hint;
-    void (TForm3::*handler)();
+    void (UpdateWindow::*handler)();
 };
 
 struct t_edit_row {
-    QLineEdit* TForm3::*member;
+    QLineEdit* UpdateWindow::*member;
     const char* name;
     const char* label;
     const char* text;
@@ -84,9 +84,9 @@ struct t_edit_row {
 
 }  // namespace
 
-class TForm3::Parts {
+class UpdateWindow::Parts {
 public:
-    Parts(TForm3& w)
+    Parts(UpdateWindow& w)
         : field(w.Memo1),
           progress(w.TransferProgress, w.LabelStatus, kIdleStatus),
           board({w.EditFirmwareVersion, w.EditFPGAversion, w.EditSerialNumber, w.EditCurrentUserName,
@@ -105,7 +105,7 @@ public:
     UpdateDialogs dialogs;
 };
 
-TForm3::TForm3(Link& link, UpdateServices& services, QSettings& settings, t_update_window_setup setup, QWidget* parent)
+UpdateWindow::UpdateWindow(Link& link, UpdateServices& services, QSettings& settings, t_update_window_setup setup, QWidget* parent)
     : QMainWindow(parent),
       link_(link),
       services_(services),
@@ -133,7 +133,7 @@ TForm3::TForm3(Link& link, UpdateServices& services, QSettings& settings, t_upda
     FormCreate();
 }
 
-TForm3::~TForm3()
+UpdateWindow::~UpdateWindow()
 {
     services_.SetMessageField(nullptr);
     services_.SetProgress(nullptr);
@@ -144,14 +144,14 @@ TForm3::~TForm3()
     settings_.sync();
 }
 
-void TForm3::SetPrompter(UpdateWindowPrompter* prompter)
+void UpdateWindow::SetPrompter(UpdateWindowPrompter* prompter)
 {
     flows_.SetPrompter(prompter ? prompter : &parts_->dialogs);
 }
 
 // ---- Controls ----------------------------------------------------------------------------------
 
-void TForm3::BuildControls()
+void UpdateWindow::BuildControls()
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -160,28 +160,28 @@ void TForm3::BuildControls()
     layout->setSpacing(6);
 
     static const t_button_row buttons[] = {
-        {&TForm3::BtnConnect, "BtnConnect", "Connect", "", &TForm3::ConnectMenuClick},
-        {&TForm3::BtnDisconnect, "BtnDisconnect", "Disconnect", "", &TForm3::CloseConnectionMenuClick},
-        {&TForm3::BtnRefreshInfo, "BtnRefreshInfo", "Board Info", "", &TForm3::BtnRefreshInfoClick},
-        {&TForm3::BtnUpdateAll, "BtnUpdateAll", "Update!", "Update all (automatic, by Updater Script) and finalize board",
-         &TForm3::AllbyUpdaterScript1Click},
-        {&TForm3::BtnFinalize, "BtnFinalize", "Finalize",
+        {&UpdateWindow::BtnConnect, "BtnConnect", "Connect", "", &UpdateWindow::ConnectMenuClick},
+        {&UpdateWindow::BtnDisconnect, "BtnDisconnect", "Disconnect", "", &UpdateWindow::CloseConnectionMenuClick},
+        {&UpdateWindow::BtnRefreshInfo, "BtnRefreshInfo", "Board Info", "", &UpdateWindow::BtnRefreshInfoClick},
+        {&UpdateWindow::BtnUpdateAll, "BtnUpdateAll", "Update!", "Update all (automatic, by Updater Script) and finalize board",
+         &UpdateWindow::AllbyUpdaterScript1Click},
+        {&UpdateWindow::BtnFinalize, "BtnFinalize", "Finalize",
          "Send user name to KJ6.5, init preset memory if needed and apply EEPROM/Firmware. Runs device dependant "
          "script.",
-         &TForm3::BtnFinalizeClick},
-        {&TForm3::BtnSendUserName, "BtnSendUserName", "Send", "Send the new user name to KJ6.5",
-         &TForm3::BtnSendUserNameClick},
-        {&TForm3::BtnGetSaveEEPROMblock, "BtnGetSaveEEPROMblock", "Save EEPROM (BIN)",
-         "Save a BIN file with EEPROM Mem Dump", &TForm3::BtnGetSaveEEPROMblockClick},
-        {&TForm3::BtnResetKJ6, "BtnResetKJ6", "ReInit", "Reload all KJ6.5 defaults (warm boot)", &TForm3::BtnReInitClick},
-        {&TForm3::BtnReboot, "BtnReboot", "ReBoot", "Restart KJ6.5 (cold boot)", &TForm3::BtnRebootClick},
-        {&TForm3::BtnSendCore, "BtnSendCore", "Send ScanCore (temp)",
+         &UpdateWindow::BtnFinalizeClick},
+        {&UpdateWindow::BtnSendUserName, "BtnSendUserName", "Send", "Send the new user name to KJ6.5",
+         &UpdateWindow::BtnSendUserNameClick},
+        {&UpdateWindow::BtnGetSaveEEPROMblock, "BtnGetSaveEEPROMblock", "Save EEPROM (BIN)",
+         "Save a BIN file with EEPROM Mem Dump", &UpdateWindow::BtnGetSaveEEPROMblockClick},
+        {&UpdateWindow::BtnResetKJ6, "BtnResetKJ6", "ReInit", "Reload all KJ6.5 defaults (warm boot)", &UpdateWindow::BtnReInitClick},
+        {&UpdateWindow::BtnReboot, "BtnReboot", "ReBoot", "Restart KJ6.5 (cold boot)", &UpdateWindow::BtnRebootClick},
+        {&UpdateWindow::BtnSendCore, "BtnSendCore", "Send ScanCore (temp)",
          "Send a ScanCore DAT file to FPGA ScanCore Loader and execute temporary ScanCore - FTDI only!",
-         &TForm3::BtnSendCoreClick},
-        {&TForm3::BtnCancelDFU, "BtnCancelDFU", "Cancel DSP Update", "Cancel DSP update (with FTDI connection only)",
-         &TForm3::BtnCancelDFUClick},
-        {&TForm3::BtnCancel, "BtnCancel", "Cancel", "Stop the running update before its next block",
-         &TForm3::BtnCancelClick},
+         &UpdateWindow::BtnSendCoreClick},
+        {&UpdateWindow::BtnCancelDFU, "BtnCancelDFU", "Cancel DSP Update", "Cancel DSP update (with FTDI connection only)",
+         &UpdateWindow::BtnCancelDFUClick},
+        {&UpdateWindow::BtnCancel, "BtnCancel", "Cancel", "Stop the running update before its next block",
+         &UpdateWindow::BtnCancelClick},
     };
     for (const t_button_row& row : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(row.caption), this);
@@ -190,7 +190,7 @@ void TForm3::BuildControls()
         const auto handler = row.handler;
         connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
         this->*row.member = button;
-        if (row.member != &TForm3::BtnCancel)
+        if (row.member != &UpdateWindow::BtnCancel)
             linkButtons_ << button;
     }
     QFont strong = BtnUpdateAll->font();
@@ -216,19 +216,19 @@ void TForm3::BuildControls()
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
     static const t_edit_row edits[] = {
-        {&TForm3::EditCurrentUserName, "EditCurrentUserName", "Current User Name", "", "User Name as read from KJ6.5 board",
+        {&UpdateWindow::EditCurrentUserName, "EditCurrentUserName", "Current User Name", "", "User Name as read from KJ6.5 board",
          true, 0, 0, 3},
-        {&TForm3::EditNewUserName, "EditNewUserName", "New User Name", "Veltrano", "Enter new User Name (only letters)",
+        {&UpdateWindow::EditNewUserName, "EditNewUserName", "New User Name", "Veltrano", "Enter new User Name (only letters)",
          false, 1, 0, 2},
-        {&TForm3::EditSerialNumber, "EditSerialNumber", "Serial #", "0", "FPGA Serial Number readout from KJ6", true, 2,
+        {&UpdateWindow::EditSerialNumber, "EditSerialNumber", "Serial #", "0", "FPGA Serial Number readout from KJ6", true, 2,
          0, 3},
-        {&TForm3::EditFPGAversion, "EditFPGAversion", "FPGA #", "0",
+        {&UpdateWindow::EditFPGAversion, "EditFPGAversion", "FPGA #", "0",
          "FPGA date code (DDMMYYY, Sound Engine) Version readout from KJ6", true, 3, 0, 3},
-        {&TForm3::EditFirmwareVersion, "EditFirmwareVersion", "FW #", "0",
+        {&UpdateWindow::EditFirmwareVersion, "EditFirmwareVersion", "FW #", "0",
          "AVR controller firmware version readout from KJ6", true, 4, 0, 3},
-        {&TForm3::EditScanVersion, "EditScanVersion", "Scan#", "0", "Scan Driver ID/version readout from KJ6", true, 5, 0,
+        {&UpdateWindow::EditScanVersion, "EditScanVersion", "Scan#", "0", "Scan Driver ID/version readout from KJ6", true, 5, 0,
          1},
-        {&TForm3::EditDSPversion, "EditDSPversion", "DSP#", "0", "Reverb/GM DSP firmware version readout from KJ6", true,
+        {&UpdateWindow::EditDSPversion, "EditDSPversion", "DSP#", "0", "Reverb/GM DSP firmware version readout from KJ6", true,
          5, 2, 1},
     };
     for (const t_edit_row& row : edits) {
@@ -258,17 +258,17 @@ void TForm3::BuildControls()
     Hint(RadioGroup1, "Select Expander or Organ Type manually");
     auto* radios = new QVBoxLayout(RadioGroup1);
     struct t_radio_row {
-        QRadioButton* TForm3::*member;
+        QRadioButton* UpdateWindow::*member;
         const char* name;
         const char* caption;
         const char* hint;
     };
     static const t_radio_row radioRows[] = {
-        {&TForm3::RadioButtonPlexiExpander, "RadioButtonPlexiExpander", "KJ6.5 MIDI Expander (Plexi)",
+        {&UpdateWindow::RadioButtonPlexiExpander, "RadioButtonPlexiExpander", "KJ6.5 MIDI Expander (Plexi)",
          "Select MIDI Expander manually"},
-        {&TForm3::RadioButtonDrawbarExpander, "RadioButtonDrawbarExpander", "KJ6.5 Drawbar Expander",
+        {&UpdateWindow::RadioButtonDrawbarExpander, "RadioButtonDrawbarExpander", "KJ6.5 Drawbar Expander",
          "Select Drawbar Expander or organ with MIDI keybed"},
-        {&TForm3::RadioButtonCustomOrgan, "RadioButtonCustomOrgan", "Custom Built Organ", "Select Organ Type manually"},
+        {&UpdateWindow::RadioButtonCustomOrgan, "RadioButtonCustomOrgan", "Custom Built Organ", "Select Organ Type manually"},
     };
     for (const t_radio_row& row : radioRows) {
         auto* radio = new QRadioButton(QString::fromLatin1(row.caption), RadioGroup1);
@@ -355,10 +355,10 @@ void TForm3::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &UpdateWindow::Timer1Timer);
 }
 
-void TForm3::SetLamp(QLabel* lamp, const char* background, const char* text)
+void UpdateWindow::SetLamp(QLabel* lamp, const char* background, const char* text)
 {
     const QString sheet = QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid rgb(20, 20, 20); "
                                          "border-radius: 3px; padding: 2px 8px; }")
@@ -369,7 +369,7 @@ void TForm3::SetLamp(QLabel* lamp, const char* background, const char* text)
 
 // ---- Lifecycle -----------------------------------------------------------------------------------
 
-void TForm3::FormCreate()
+void UpdateWindow::FormCreate()
 {
     const t_variant_traits& traits = VariantTraits(setup_.variant);
     setWindowTitle(QString::fromLatin1(traits.caption));
@@ -394,7 +394,7 @@ void TForm3::FormCreate()
     Timer1Timer();
 }
 
-bool TForm3::event(QEvent* event)
+bool UpdateWindow::event(QEvent* event)
 {
     // While an update runs the status line is its progress; a hint under the mouse would hide it.
     if (event->type() == QEvent::StatusTip && (services_.IsBusy() || services_.UploadRecord.ScriptRunning))
@@ -402,14 +402,14 @@ bool TForm3::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-void TForm3::showEvent(QShowEvent* event)
+void UpdateWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        QTimer::singleShot(0, this, &TForm3::FormShow);
+        QTimer::singleShot(0, this, &UpdateWindow::FormShow);
 }
 
-void TForm3::FormShow()
+void UpdateWindow::FormShow()
 {
     if (services_.IsBusy() || services_.UploadRecord.ScriptRunning)
         return;
@@ -420,7 +420,7 @@ void TForm3::FormShow()
 
 // ---- The timer's lock rules ------------------------------------------------------------------------
 
-void TForm3::SetLinkControlsEnabled(bool enabled)
+void UpdateWindow::SetLinkControlsEnabled(bool enabled)
 {
     for (QPushButton* b : linkButtons_)
         b->setEnabled(enabled);
@@ -428,7 +428,7 @@ void TForm3::SetLinkControlsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-void TForm3::Timer1Timer()
+void UpdateWindow::Timer1Timer()
 {
     const bool connected = link_.IsConnected();
     const bool busy = services_.IsBusy();
@@ -479,19 +479,23 @@ void TForm3::Timer1Timer()
             LabelActivatePending->setText(QStringLiteral("Click \"Finalize\" when ALL necessary files have been uploaded!"));
     }
     CheckBoxUseShadow->setEnabled(board.HasShadowMem);
-    // Windows created after this one, or later by their developers, become reachable here.
+    RefreshWindowItems();
+}
+
+void UpdateWindow::RefreshWindowItems()
+{
     for (const auto& [action, window] : windowItems_)
-        action->setEnabled(setup_.window && setup_.window(window) != nullptr);
+        action->setEnabled(peers_.*window != nullptr);
 }
 
 // ---- Board view and device type ------------------------------------------------------------------
 
-void TForm3::ClearBoardView()
+void UpdateWindow::ClearBoardView()
 {
     parts_->board.Clear();
 }
 
-t_device_type TForm3::DeviceType() const
+t_device_type UpdateWindow::DeviceType() const
 {
     if (RadioButtonDrawbarExpander->isChecked())
         return t_device_type::drawbar_expander;
@@ -500,7 +504,7 @@ t_device_type TForm3::DeviceType() const
     return t_device_type::plexi_expander;
 }
 
-void TForm3::SetDeviceType(t_device_type type)
+void UpdateWindow::SetDeviceType(t_device_type type)
 {
     switch (type) {
     case t_device_type::plexi_expander:
@@ -515,7 +519,7 @@ void TForm3::SetDeviceType(t_device_type type)
     }
 }
 
-void TForm3::AfterBoardRead()
+void UpdateWindow::AfterBoardRead()
 {
     // Only what the board reported replaces the name the user may have typed.
     if (!flows_.GetActivation().BoardRead())
@@ -524,19 +528,24 @@ void TForm3::AfterBoardRead()
     SetDeviceType(DeviceTypeFor(link_.BoardInfo.OrganType));
 }
 
-void TForm3::BtnCancelClick()
+void UpdateWindow::BtnCancelClick()
 {
     flows_.RequestCancel();
 }
 
-QString TForm3::TransferLine() const
+QString UpdateWindow::TransferLine() const
 {
     return LabelStatus->text();
 }
 
-void TForm3::ShowWindow(const QString& name)
+void UpdateWindow::SetPeers(const t_update_window_peers& peers)
 {
-    QWidget* window = setup_.window ? setup_.window(name) : nullptr;
+    peers_ = peers;
+    RefreshWindowItems();
+}
+
+void UpdateWindow::ShowWindow(QWidget* window)
+{
     if (!window)
         return;
     window->show();

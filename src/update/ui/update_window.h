@@ -1,6 +1,7 @@
 #pragma once
-// TForm3: the "KJ6.5 Update/Finalize" window, the updater's main window and a secondary window of
-// the editor and the panel: connect, board information, full and single-file updates, finalize.
+// UpdateWindow (object name "TForm3"): the "KJ6.5 Update/Finalize" window, the updater's main
+// window and a secondary window of the editor and the panel: connect, board information, full and
+// single-file updates, finalize.
 
 #include "update/update_window_flows.h"
 
@@ -34,21 +35,31 @@ struct t_update_window_setup {
     t_update_folders folders;
     QString editorFiles;      // the help texts' folder
     QString dreamAppDefault;  // the DSP tool beside the program
-    // Another window of the program by object name, null when the program has none (yet).
-    std::function<QWidget*(const QString&)> window;
     // The readme viewer with a file and a title; the about box with a version.
     std::function<void(const QString& path, const QString& title)> showHelp;
     std::function<void(const QString& version)> showAbout;
 };
 
-class TForm3 : public QMainWindow {
+// The program's other windows the "Window" menu and the log items open; null where the program
+// has none.
+struct t_update_window_peers {
+    QWidget* editor = nullptr;
+    QWidget* panel = nullptr;
+    QWidget* mover = nullptr;
+    QWidget* ccSets = nullptr;
+    QWidget* log = nullptr;
+};
+
+class UpdateWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm3(Link& link, UpdateServices& services, QSettings& settings, t_update_window_setup setup,
+    UpdateWindow(Link& link, UpdateServices& services, QSettings& settings, t_update_window_setup setup,
            QWidget* parent = nullptr);
-    ~TForm3() override;
+    ~UpdateWindow() override;
 
     UpdateWindowFlows& Flows() { return flows_; }
+    // The windows the program created beside this one.
+    void SetPeers(const t_update_window_peers& peers);
     // Questions and file dialogs; null restores the message boxes. Not owned.
     void SetPrompter(UpdateWindowPrompter* prompter);
     t_device_type DeviceType() const;
@@ -123,7 +134,7 @@ public:
     void ConnectMenuClick();
     void CloseConnectionMenuClick();
     void BtnRefreshInfoClick();
-    Q_INVOKABLE void BtnReInitClick();  // also the editor's "ReInit Board"
+    void BtnReInitClick();  // also the editor's "ReInit Board"
     void BtnRebootClick();
     void InitPresets1Click();
     void BtnSendUserNameClick();
@@ -151,8 +162,10 @@ private:
     void BuildMenus();
     void BuildUpdateItems(QMenu* menu, bool withShortcuts, bool separatorAfterLast);
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, const char* shortcut, const char* hint,
-                       bool withShortcut, void (TForm3::*handler)());
-    void ShowWindow(const QString& name);
+                       bool withShortcut, void (UpdateWindow::*handler)());
+    void ShowWindow(QWidget* window);
+    // Enables the window items whose window the program has.
+    void RefreshWindowItems();
     void SetDeviceType(t_device_type type);
     void AfterBoardRead();
     void SetLinkControlsEnabled(bool enabled);
@@ -169,7 +182,8 @@ private:
     std::unique_ptr<Parts> parts_;
     QList<QPushButton*> linkButtons_;  // every button the lock rules switch
     QList<QAction*> linkActions_;      // the menu items and menus the lock rules switch
-    QList<QPair<QAction*, QString>> windowItems_;
+    t_update_window_peers peers_;
+    QList<QPair<QAction*, QWidget* t_update_window_peers::*>> windowItems_;  // enabled when the window exists
     bool busyLampOn_ = false;
     bool finalizedLampOn_ = false;
     bool locked_ = false;

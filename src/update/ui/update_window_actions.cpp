@@ -23,7 +23,7 @@ bool Idle(const UpdateServices& services)
 
 }  // namespace
 
-void TForm3::ConnectMenuClick()
+void UpdateWindow::ConnectMenuClick()
 {
     if (!Idle(services_))
         return;
@@ -33,7 +33,7 @@ void TForm3::ConnectMenuClick()
     AfterBoardRead();
 }
 
-void TForm3::CloseConnectionMenuClick()
+void UpdateWindow::CloseConnectionMenuClick()
 {
     if (!Idle(services_))
         return;
@@ -41,7 +41,7 @@ void TForm3::CloseConnectionMenuClick()
     ClearBoardView();
 }
 
-void TForm3::BtnRefreshInfoClick()
+void UpdateWindow::BtnRefreshInfoClick()
 {
     if (!Idle(services_))
         return;
@@ -50,7 +50,7 @@ void TForm3::BtnRefreshInfoClick()
     AfterBoardRead();
 }
 
-void TForm3::BtnReInitClick()
+void UpdateWindow::BtnReInitClick()
 {
     if (!Idle(services_))
         return;
@@ -58,80 +58,80 @@ void TForm3::BtnReInitClick()
     AfterBoardRead();
 }
 
-void TForm3::BtnRebootClick()
+void UpdateWindow::BtnRebootClick()
 {
     if (Idle(services_))
         flows_.ReBoot();
 }
 
-void TForm3::InitPresets1Click()
+void UpdateWindow::InitPresets1Click()
 {
     if (Idle(services_))
         flows_.InitPresets();
 }
 
-void TForm3::BtnSendUserNameClick()
+void UpdateWindow::BtnSendUserNameClick()
 {
     if (Idle(services_))
         flows_.SendUserName(EditNewUserName->text());
 }
 
-void TForm3::UpdateviaMIDIorFTDIDeviceClick(int tag)
+void UpdateWindow::UpdateviaMIDIorFTDIDeviceClick(int tag)
 {
     if (Idle(services_))
         flows_.SingleFileUpload(tag, CheckBoxUseShadow->isChecked());
 }
 
-void TForm3::UpdateViaSDClick(int tag)
+void UpdateWindow::UpdateViaSDClick(int tag)
 {
     if (Idle(services_))
         flows_.SdUpdate(tag);
 }
 
-void TForm3::AllbyUpdaterScript1Click()
+void UpdateWindow::AllbyUpdaterScript1Click()
 {
     if (Idle(services_))
         flows_.FullUpdate(DeviceType(), CheckBoxUseShadow->isChecked());
 }
 
-void TForm3::BtnFinalizeClick()
+void UpdateWindow::BtnFinalizeClick()
 {
     if (Idle(services_))
         flows_.Finalize(DeviceType(), CheckBoxUseShadow->isChecked());
 }
 
-void TForm3::BtnExecuteScriptClick()
+void UpdateWindow::BtnExecuteScriptClick()
 {
     if (Idle(services_))
         flows_.ExecuteIni(CheckBoxUseShadow->isChecked());
 }
 
-void TForm3::BtnGetSaveEEPROMblockClick()
+void UpdateWindow::BtnGetSaveEEPROMblockClick()
 {
     if (Idle(services_))
         flows_.SaveEeprom();
 }
 
-void TForm3::BtnSendCoreClick()
+void UpdateWindow::BtnSendCoreClick()
 {
     if (Idle(services_))
         flows_.SendScanCore();
 }
 
-void TForm3::BtnCancelDFUClick()
+void UpdateWindow::BtnCancelDFUClick()
 {
     if (Idle(services_))
         flows_.CancelDfu();
 }
 
-void TForm3::BtnHelpPageClick()
+void UpdateWindow::BtnHelpPageClick()
 {
     if (setup_.showHelp)
         setup_.showHelp(QDir(setup_.editorFiles).filePath(QString::fromLatin1(VariantTraits(setup_.variant).helpFile)),
                         QStringLiteral("Update Instructions"));
 }
 
-void TForm3::About1Click()
+void UpdateWindow::About1Click()
 {
     if (setup_.showAbout)
         setup_.showAbout(QString::fromLatin1(VariantTraits(setup_.variant).aboutVersion));

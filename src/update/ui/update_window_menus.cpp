@@ -18,28 +18,29 @@ enum class t_menu { file, window, action, help };
 
 struct t_menu_row {
     t_menu menu;
-    QAction* TForm3::*member;
+    QAction* UpdateWindow::*member;
     const char* name;
     const char* caption;
     const char* shortcut;
     const char* hint;
-    void (TForm3::*handler)();
+    void (UpdateWindow::*handler)();
     bool separatorBefore;
 };
 
 // The window items: the window each opens.
 struct t_window_row {
-    QAction* TForm3::*member;
+    QAction* UpdateWindow::*member;
     const char* name;
     const char* caption;
     const char* shortcut;
-    const char* window;
+    QWidget* t_update_window_peers::*window;
 };
+using Peers = t_update_window_peers;
 
 }  // namespace
 
-QAction* TForm3::AddAction(QMenu* menu, const char* name, const char* caption, const char* shortcut,
-                           const char* hint, bool withShortcut, void (TForm3::*handler)())
+QAction* UpdateWindow::AddAction(QMenu* menu, const char* name, const char* caption, const char* shortcut,
+                           const char* hint, bool withShortcut, void (UpdateWindow::*handler)())
 {
     auto* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
@@ -54,7 +55,7 @@ QAction* TForm3::AddAction(QMenu* menu, const char* name, const char* caption, c
     return action;
 }
 
-void TForm3::BuildUpdateItems(QMenu* menu, bool withShortcuts, bool separatorAfterLast)
+void UpdateWindow::BuildUpdateItems(QMenu* menu, bool withShortcuts, bool separatorAfterLast)
 {
     auto* heading = menu->addAction(QStringLiteral("Single File Uploads:"));
     heading->setEnabled(false);
@@ -70,7 +71,7 @@ void TForm3::BuildUpdateItems(QMenu* menu, bool withShortcuts, bool separatorAft
     }
 }
 
-void TForm3::BuildMenus()
+void UpdateWindow::BuildMenus()
 {
     const t_variant_traits& traits = VariantTraits(setup_.variant);
     QMenuBar* bar = menuBar();
@@ -93,27 +94,27 @@ void TForm3::BuildMenus()
     const std::map<t_menu, QMenu*> menus{
         {t_menu::file, FileMenu}, {t_menu::window, PanelMenu}, {t_menu::action, ActionsMenu}, {t_menu::help, HelpMenu}};
     static const t_menu_row rows[] = {
-        {t_menu::file, &TForm3::OpenandExecuteINImenu, "OpenandExecuteINImenu", "Execute INI file...", "Ctrl+O",
-         "Open and run a configuration INI file/script", &TForm3::BtnExecuteScriptClick, false},
-        {t_menu::file, &TForm3::CloseKJ65Finalizer1, "CloseKJ65Finalizer1", "Close KJ6.5 Finalizer", "Ctrl+Q", "",
+        {t_menu::file, &UpdateWindow::OpenandExecuteINImenu, "OpenandExecuteINImenu", "Execute INI file...", "Ctrl+O",
+         "Open and run a configuration INI file/script", &UpdateWindow::BtnExecuteScriptClick, false},
+        {t_menu::file, &UpdateWindow::CloseKJ65Finalizer1, "CloseKJ65Finalizer1", "Close KJ6.5 Finalizer", "Ctrl+Q", "",
          nullptr, true},
-        {t_menu::action, &TForm3::ConnectMenu, "ConnectMenu", "Connect to KJ6.5 Board", "Ctrl+N",
-         "Establish connection to KJ6.5 device via MIDI or FTDI cable", &TForm3::ConnectMenuClick, false},
-        {t_menu::action, &TForm3::CloseConnectionMenu, "CloseConnectionMenu", "Close Connection", "Ctrl+Shift+N", "",
-         &TForm3::CloseConnectionMenuClick, false},
-        {t_menu::action, &TForm3::GetBoardInfo1, "GetBoardInfo1", "Get Board Info", "Ctrl+I",
-         "Retrieve Board info from KJ6.5", &TForm3::BtnRefreshInfoClick, false},
-        {t_menu::action, &TForm3::SendUserName1, "SendUserName1", "Send New User Name", "",
-         "Send the new user name to KJ6.5", &TForm3::BtnSendUserNameClick, true},
-        {t_menu::action, &TForm3::ReInit1, "ReInit1", "ReInit Board", "Ctrl+R", "Reload all KJ6.5 defaults (warm boot)",
-         &TForm3::BtnReInitClick, true},
-        {t_menu::action, &TForm3::RebootKJ651, "RebootKJ651", "Reboot Board (Reset)", "Ctrl+Alt+B",
-         "Restart KJ6.5 (cold boot)", &TForm3::BtnRebootClick, false},
-        {t_menu::action, &TForm3::InitPresets1, "InitPresets1", "Initialize Presets", "",
-         "Initialize Presets to get rid of invalid ones", &TForm3::InitPresets1Click, true},
-        {t_menu::help, &TForm3::HelpWindow2, "HelpWindow2", "Help Window", "Ctrl+H", "", &TForm3::BtnHelpPageClick,
+        {t_menu::action, &UpdateWindow::ConnectMenu, "ConnectMenu", "Connect to KJ6.5 Board", "Ctrl+N",
+         "Establish connection to KJ6.5 device via MIDI or FTDI cable", &UpdateWindow::ConnectMenuClick, false},
+        {t_menu::action, &UpdateWindow::CloseConnectionMenu, "CloseConnectionMenu", "Close Connection", "Ctrl+Shift+N", "",
+         &UpdateWindow::CloseConnectionMenuClick, false},
+        {t_menu::action, &UpdateWindow::GetBoardInfo1, "GetBoardInfo1", "Get Board Info", "Ctrl+I",
+         "Retrieve Board info from KJ6.5", &UpdateWindow::BtnRefreshInfoClick, false},
+        {t_menu::action, &UpdateWindow::SendUserName1, "SendUserName1", "Send New User Name", "",
+         "Send the new user name to KJ6.5", &UpdateWindow::BtnSendUserNameClick, true},
+        {t_menu::action, &UpdateWindow::ReInit1, "ReInit1", "ReInit Board", "Ctrl+R", "Reload all KJ6.5 defaults (warm boot)",
+         &UpdateWindow::BtnReInitClick, true},
+        {t_menu::action, &UpdateWindow::RebootKJ651, "RebootKJ651", "Reboot Board (Reset)", "Ctrl+Alt+B",
+         "Restart KJ6.5 (cold boot)", &UpdateWindow::BtnRebootClick, false},
+        {t_menu::action, &UpdateWindow::InitPresets1, "InitPresets1", "Initialize Presets", "",
+         "Initialize Presets to get rid of invalid ones", &UpdateWindow::InitPresets1Click, true},
+        {t_menu::help, &UpdateWindow::HelpWindow2, "HelpWindow2", "Help Window", "Ctrl+H", "", &UpdateWindow::BtnHelpPageClick,
          false},
-        {t_menu::help, &TForm3::About1, "About1", "About", "", "", &TForm3::About1Click, false},
+        {t_menu::help, &UpdateWindow::About1, "About1", "About", "", "", &UpdateWindow::About1Click, false},
     };
     for (const t_menu_row& row : rows) {
         QMenu* menu = menus.at(row.menu);
@@ -125,36 +126,35 @@ void TForm3::BuildMenus()
     linkActions_ << OpenandExecuteINImenu << GetBoardInfo1 << SendUserName1 << ReInit1 << RebootKJ651 << InitPresets1;
 
     static const t_window_row windows[] = {
-        {&TForm3::ParameterEditor1, "ParameterEditor1", "Editor Main Table", "Ctrl+E", "TForm1"},
-        {&TForm3::TabDBPanel1, "TabDBPanel1", "Tab/DB Panel", "Ctrl+T", "TForm4"},
-        {&TForm3::PresetMover1, "PresetMover1", "Preset Mover", "Ctrl+P", "TForm6"},
-        {&TForm3::OpenMIDICCEditor1, "OpenMIDICCEditor1", "MIDI CC Editor", "Ctrl+M", "TForm7"},
-        {&TForm3::LogWindow2, "LogWindow2", "Log Window", "Ctrl+L", "TForm2"},
+        {&UpdateWindow::ParameterEditor1, "ParameterEditor1", "Editor Main Table", "Ctrl+E", &Peers::editor},
+        {&UpdateWindow::TabDBPanel1, "TabDBPanel1", "Tab/DB Panel", "Ctrl+T", &Peers::panel},
+        {&UpdateWindow::PresetMover1, "PresetMover1", "Preset Mover", "Ctrl+P", &Peers::mover},
+        {&UpdateWindow::OpenMIDICCEditor1, "OpenMIDICCEditor1", "MIDI CC Editor", "Ctrl+M", &Peers::ccSets},
+        {&UpdateWindow::LogWindow2, "LogWindow2", "Log Window", "Ctrl+L", &Peers::log},
     };
     for (const t_window_row& row : windows) {
-        if (row.member == &TForm3::LogWindow2)
+        if (row.member == &UpdateWindow::LogWindow2)
             PanelMenu->addSeparator();
         auto* action = AddAction(PanelMenu, row.name, row.caption, row.shortcut, "", traits.windowMenu, nullptr);
         this->*row.member = action;
-        const QString window = QString::fromLatin1(row.window);
-        windowItems_.append({action, window});
-        connect(action, &QAction::triggered, this, [this, window] { ShowWindow(window); });
+        windowItems_.append({action, row.window});
+        connect(action, &QAction::triggered, this, [this, window = row.window] { ShowWindow(peers_.*window); });
     }
 
     // UpdaterMenu: the full update, the single files, Finalize and the log window.
     const bool updaterKeys = traits.updaterMenu;
     AllAutobyScript1 = AddAction(UpdaterMenu, "AllAutobyScript1", "All/Auto (by Script)", "Ctrl+Alt+A", "",
-                                 updaterKeys, &TForm3::AllbyUpdaterScript1Click);
+                                 updaterKeys, &UpdateWindow::AllbyUpdaterScript1Click);
     UpdaterMenu->addSeparator();
     BuildUpdateItems(UpdaterMenu, updaterKeys, true);
     FinalizeBoardafterUpload1 = AddAction(UpdaterMenu, "FinalizeBoardafterUpload1", "Finalize Board (after Upload)",
                                           "Ctrl+F", "Send user name to KJ6.5, init preset memory and apply EEPROM/Firmware",
-                                          updaterKeys, &TForm3::BtnFinalizeClick);
+                                          updaterKeys, &UpdateWindow::BtnFinalizeClick);
     UpdaterMenu->addSeparator();
     LogWindow1 = AddAction(UpdaterMenu, "LogWindow1", "Log Window", "Ctrl+L", "", updaterKeys && !traits.windowMenu,
                            nullptr);
-    connect(LogWindow1, &QAction::triggered, this, [this] { ShowWindow(QStringLiteral("TForm2")); });
-    windowItems_.append({LogWindow1, QStringLiteral("TForm2")});
+    connect(LogWindow1, &QAction::triggered, this, [this] { ShowWindow(peers_.log); });
+    windowItems_.append({LogWindow1, &Peers::log});
 
     // EditorUpdateMenu: by cable, from the SD card, Finalize.
     const bool editorKeys = traits.editorUpdateMenu && !traits.updaterMenu;
@@ -162,7 +162,7 @@ void TForm3::BuildMenus()
     UpdateviaCableMenu->setObjectName(QStringLiteral("UpdateviaCableMenu"));
     UpdateviaCableMenu->menuAction()->setStatusTip(QStringLiteral("Update with cable connection (USB or FTDI)"));
     AllbyUpdaterScript1 = AddAction(UpdateviaCableMenu, "AllbyUpdaterScript1", "All/Auto (by Script)", "Ctrl+Alt+A",
-                                    "", editorKeys, &TForm3::AllbyUpdaterScript1Click);
+                                    "", editorKeys, &UpdateWindow::AllbyUpdaterScript1Click);
     UpdateviaCableMenu->addSeparator();
     BuildUpdateItems(UpdateviaCableMenu, editorKeys, false);
     UpdateViaSDmenu = EditorUpdateMenu->addMenu(QStringLiteral("Update via SD Card"));
@@ -183,7 +183,7 @@ void TForm3::BuildMenus()
     Finalize1 = AddAction(EditorUpdateMenu, "Finalize1", "Finalize Board (after Upload)", "Ctrl+F",
                           "Send user name to KJ6.5, init preset memory if needed and apply EEPROM/Firmware. Runs "
                           "device dependant script.",
-                          editorKeys, &TForm3::BtnFinalizeClick);
+                          editorKeys, &UpdateWindow::BtnFinalizeClick);
 
     linkActions_ << AllAutobyScript1 << FinalizeBoardafterUpload1 << AllbyUpdaterScript1 << Finalize1
                  << UpdaterMenu->menuAction() << EditorUpdateMenu->menuAction() << UpdateviaCableMenu->menuAction()

@@ -1,4 +1,4 @@
-// TForm7 offscreen against the in-process virtual module over MIDI: typing into the grid with
+// CcSetWindow offscreen against the in-process virtual module over MIDI: typing into the grid with
 // the ENTER rules, learning from the MIDI monitor, and the question before set 8 is overwritten.
 #include "cc_rig_fixture.h"
 #include "ccsets/ui/cc_set_window.h"
@@ -25,7 +25,7 @@ private:
     struct Fixture {
         Fixture() : rig(true), settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat)
         {
-            window = std::make_unique<TForm7>(rig.link, rig.services, settings, QStringLiteral(KJ65_EDITOR_FILES), dir.path());
+            window = std::make_unique<CcSetWindow>(rig.link, rig.services, settings, QStringLiteral(KJ65_EDITOR_FILES), dir.path());
             window->SetPrompter(&rig.prompter);
             window->show();
             window->activateWindow();
@@ -51,7 +51,7 @@ private:
         QTemporaryDir dir;
         CcRig rig;
         QSettings settings;
-        std::unique_ptr<TForm7> window;
+        std::unique_ptr<CcSetWindow> window;
     };
 
 private slots:

@@ -1,4 +1,4 @@
-// A CC set edited in TForm7, stored to set 9 of kj65-sim, read back and saved as CSV and DAT
+// A CC set edited in CcSetWindow, stored to set 9 of kj65-sim, read back and saved as CSV and DAT
 // gives the same files as kj65 read-cc-set and kj65 cc-convert, over the serial link (a
 // pseudo-terminal) and over MIDI (JACK ports).
 #include "apps/link_assembly.h"
@@ -104,7 +104,7 @@ private slots:
         QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
         ScriptedCcPrompter prompter;
         {
-            TForm7 window(link, services, settings, QStringLiteral(KJ65_EDITOR_FILES), dir.path());
+            CcSetWindow window(link, services, settings, QStringLiteral(KJ65_EDITOR_FILES), dir.path());
             window.SetPrompter(&prompter);
             window.show();
             CcSetEditor& editor = window.Editor();

@@ -93,8 +93,8 @@ private:
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<LinkAssembly> assembly_;
     std::unique_ptr<UpdateServices> services_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm8> find_;
+    std::unique_ptr<EditorWindow> form_;
+    std::unique_ptr<FindDialog> find_;
     ScriptedPrompter prompter_;
     QStringList log_;
 
@@ -106,12 +106,12 @@ private:
         t_editor_window_deps deps;
         deps.editorFiles = dir_->filePath(QStringLiteral("editor_files")) + QLatin1Char('/');
         deps.userFolder = dir_->path();
-        deps.window = [this](const QString& name) -> QWidget* {
-            return name == QLatin1String("TForm8") ? find_.get() : nullptr;
-        };
-        form_ = std::make_unique<TForm1>(GetLink(), *services_, *settings_, deps);
+        form_ = std::make_unique<EditorWindow>(GetLink(), *services_, *settings_, deps);
         form_->SetPrompter(&prompter_);
-        find_ = std::make_unique<TForm8>([this](const QString& t) { form_->FindParamNumber(t); });
+        find_ = std::make_unique<FindDialog>([this](const QString& t) { form_->FindParamNumber(t); });
+        t_editor_window_peers peers;
+        peers.find = find_.get();
+        form_->SetPeers(peers);
     }
     // Connected over the serial cable, every value read.
     void Connect()

@@ -92,7 +92,7 @@ private slots:
 
     void freshLogStartsWithEmptyLineWelcomeAndEmptyLine()
     {
-        TForm2 form(*link_, *settings_);
+        LogWindow form(*link_, *settings_);
         QCOMPARE(Blocks(form.Memo1), kFreshLog);
         QVERIFY(!form.isVisible());
     }
@@ -101,14 +101,14 @@ private slots:
     {
         const QRect moved(130, 140, 610, 333);
         {
-            TForm2 form(*link_, *settings_);
+            LogWindow form(*link_, *settings_);
             form.setGeometry(moved);
         }
         QCOMPARE(settings_->value(QStringLiteral("LogFormTop")).toInt(), moved.top());
         QCOMPARE(settings_->value(QStringLiteral("LogFormLeft")).toInt(), moved.left());
         QCOMPARE(settings_->value(QStringLiteral("LogFormHeight")).toInt(), moved.height());
         QCOMPARE(settings_->value(QStringLiteral("LogFormWidth")).toInt(), moved.width());
-        TForm2 again(*link_, *settings_);
+        LogWindow again(*link_, *settings_);
         QCOMPARE(again.geometry(), moved);
     }
 
@@ -116,13 +116,13 @@ private slots:
     {
         QRect designed;
         {
-            TForm2 form(*link_, *settings_);  // empty settings: the designed geometry
+            LogWindow form(*link_, *settings_);  // empty settings: the designed geometry
             designed = form.geometry();
         }
         settings_->clear();
         settings_->setValue(QStringLiteral("LogFormLeft"), 77);
         settings_->setValue(QStringLiteral("LogFormHeight"), 222);
-        TForm2 form(*link_, *settings_);
+        LogWindow form(*link_, *settings_);
         QCOMPARE(form.geometry(), QRect(77, designed.top(), designed.width(), 222));
     }
 
@@ -130,7 +130,7 @@ private slots:
     {
         QRect designed;
         {
-            TForm2 form(*link_, *settings_);
+            LogWindow form(*link_, *settings_);
             designed = form.geometry();
         }
         const QByteArray garbled[] = {
@@ -144,16 +144,16 @@ private slots:
             file.write(bytes);
             file.close();
             settings_ = std::make_unique<QSettings>(file.fileName(), QSettings::IniFormat);
-            TForm2 form(*link_, *settings_);
+            LogWindow form(*link_, *settings_);
             QCOMPARE(form.geometry(), designed);
         }
-        TForm2 form(*link_, *settings_);
+        LogWindow form(*link_, *settings_);
         QCOMPARE(Blocks(form.Memo1), kFreshLog);
     }
 
     void linesFromAnotherThreadArriveInOrder()
     {
-        TForm2 form(*link_, *settings_);
+        LogWindow form(*link_, *settings_);
         constexpr int kLines = 2000;
         std::thread worker([this] {
             for (int i = 0; i < kLines; ++i)
@@ -171,7 +171,7 @@ private slots:
 
     void clearLogEmptiesTheLog()
     {
-        TForm2 form(*link_, *settings_);
+        LogWindow form(*link_, *settings_);
         link_->LogLine(QStringLiteral("# something"));
         link_->ClearLog();
         QCOMPARE(form.Memo1->toPlainText(), QString());
@@ -183,7 +183,7 @@ private slots:
 
     void staysUsableWithTwoHundredThousandLines()
     {
-        TForm2 form(*link_, *settings_);
+        LogWindow form(*link_, *settings_);
         form.show();
         constexpr int kLines = 200000;
         for (int i = 0; i < kLines; ++i)
@@ -207,11 +207,11 @@ private slots:
         ftdi.FtdiListDevices();
         QCOMPARE(ftdi.FtdiOpen(0), QStringLiteral("### USB connected"));
         {
-            TForm2 form(*link_, *settings_);
+            LogWindow form(*link_, *settings_);
             form.show();
             form.close();
         }
-        TForm2 again(*link_, *settings_);
+        LogWindow again(*link_, *settings_);
         again.show();
         again.close();
         QVERIFY(ftdi.FtdiIsOpen());

@@ -25,7 +25,7 @@ private:
         return c;
     }
     // Runs ChoosePorts and presses button once the dialog is up.
-    static bool Choose(Tdeviceselectbox& d, PortChoice& c, std::function<void()> whileShown)
+    static bool Choose(PortDialog& d, PortChoice& c, std::function<void()> whileShown)
     {
         QTimer::singleShot(0, &d, [&] {
             whileShown();
@@ -38,7 +38,7 @@ private:
 private slots:
     void fixedTextsAndColumns()
     {
-        Tdeviceselectbox d;
+        PortDialog d;
         QCOMPARE(d.windowTitle(), QString("Select USB Device"));
         QCOMPARE(d.Label22->text(), QString("MIDI Input Devices:"));
         QCOMPARE(d.Label26->text(), QString("MIDI Ouput Devices:"));
@@ -54,7 +54,7 @@ private slots:
 
     void opensWithTheLastDeviceSelectedAndReturnsTheChoice()
     {
-        Tdeviceselectbox d;
+        PortDialog d;
         PortChoice c = TwoDevices();
         c.inputChecked[1] = true;
         c.useFtdi = true;
@@ -73,7 +73,7 @@ private slots:
 
     void cancelLeavesTheChoiceAlone()
     {
-        Tdeviceselectbox d;
+        PortDialog d;
         PortChoice c = TwoDevices();
         QVERIFY(!Choose(d, c, [&] {
             d.lbxInputDevices->item(0)->setCheckState(Qt::Checked);
@@ -85,7 +85,7 @@ private slots:
 
     void doubleClickOnADeviceIsOk()
     {
-        Tdeviceselectbox d;
+        PortDialog d;
         PortChoice c = TwoDevices();
         c.useFtdi = true;
         QVERIFY(Choose(d, c, [&] {
@@ -95,7 +95,7 @@ private slots:
 
     void ftdiSwitchEnablesOneSideAndTogglesBack()
     {
-        Tdeviceselectbox d;
+        PortDialog d;
         d.Fill(TwoDevices());
         auto state = [&] {
             return QList<bool>{d.ListView1->isEnabled(), d.lbxInputDevices->isEnabled(), d.lbxOutputDevices->isEnabled()};

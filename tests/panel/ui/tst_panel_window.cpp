@@ -35,7 +35,7 @@ namespace {
 struct Rig : test::ModuleLink {
     Rig()
     {
-        window = std::make_unique<TForm4>(link, settings, t_panel_host{});
+        window = std::make_unique<PanelWindow>(link, settings, t_panel_host{});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -50,7 +50,7 @@ struct Rig : test::ModuleLink {
 
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat};
-    std::unique_ptr<TForm4> window;
+    std::unique_ptr<PanelWindow> window;
 };
 
 // The file dialog of a backup, answered with one path, and the restore's list, answered OK.
@@ -258,7 +258,7 @@ private slots:
         Rig rig;
         rig.module.SetValue(1498, 0x21);
         rig.Connect();
-        rig.window->PageControl1->setCurrentIndex(TForm4::kPresetsPage);
+        rig.window->PageControl1->setCurrentIndex(PanelWindow::kPresetsPage);
         QVERIFY(rig.window->CheckBits[0]->isChecked());
         QVERIFY(!rig.window->CheckBits[1]->isChecked());
         QVERIFY(rig.window->CheckBits[5]->isChecked());

@@ -47,7 +47,7 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         settings_ = std::make_unique<QSettings>(dir_->filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat);
-        form_ = std::make_unique<TForm6>(link_, services_, *settings_, dir_->path(), dir_->path());
+        form_ = std::make_unique<PresetMoverWindow>(link_, services_, *settings_, dir_->path(), dir_->path());
         form_->Mover().SetPrompter(&answers_);
         Fill(form_->Mover().List(0), {"A", "B", "C", "D", "E"});
         Fill(form_->Mover().List(1), {"F1", "F2"});
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(settings_->value(QStringLiteral("PresetMoverAutoLoad")).toBool(), true);
         QCOMPARE(settings_->value(QStringLiteral("PresetMoverFile")).toString(), dir_->filePath(QStringLiteral("mine.dat")));
         QCOMPARE(settings_->value(QStringLiteral("PresetMoverFormHeight")).toInt(), 600);
-        TForm6 again(link_, services_, *settings_, dir_->path(), dir_->path());
+        PresetMoverWindow again(link_, services_, *settings_, dir_->path(), dir_->path());
         QVERIFY(again.CheckBoxAutoLoad->isChecked());
         QCOMPARE(again.Mover().FilePath, dir_->filePath(QStringLiteral("mine.dat")));
         QCOMPARE(again.height(), 600);
@@ -197,7 +197,7 @@ private slots:
         test::ModuleLinkRig rig(test::t_rig_link::serial);
         QVERIFY(rig.link.IsConnected());
         settings_->setValue(QStringLiteral("PresetMoverAutoLoad"), true);
-        TForm6 form(rig.link, rig.services, *settings_, dir_->path(), dir_->path());
+        PresetMoverWindow form(rig.link, rig.services, *settings_, dir_->path(), dir_->path());
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -267,7 +267,7 @@ private:
     Answers answers_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QSettings> settings_;
-    std::unique_ptr<TForm6> form_;
+    std::unique_ptr<PresetMoverWindow> form_;
 };
 
 QTEST_MAIN(TestPresetMover)

@@ -103,9 +103,11 @@ struct Rig {
         setup.folders = {demo, demo, dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("transcripts"))};
         setup.dreamAppDefault = dir.filePath(QStringLiteral("no-such-tool/DreamDFU.exe"));
         setup.editorFiles = dir.filePath(QStringLiteral("editor_files"));
-        setup.window = [this](const QString& name) { return name == QLatin1String("TForm2") ? &logWindow : nullptr; };
         setup.showHelp = [this](const QString& path, const QString& title) { help = {path, title}; };
-        window = std::make_unique<TForm3>(link, services, settings, setup);
+        window = std::make_unique<UpdateWindow>(link, services, settings, setup);
+        t_update_window_peers peers;
+        peers.log = &logWindow;
+        window->SetPeers(peers);
         window->SetPrompter(&prompter);
         window->Flows().GetActivation().times = {300, 300, 50, 0, 50};
         window->Flows().reinitMs = 50;
@@ -151,7 +153,7 @@ struct Rig {
     ScriptedPrompter prompter;
     QWidget logWindow;
     QStringList help;  // the file and title the help item asked for
-    std::unique_ptr<TForm3> window;
+    std::unique_ptr<UpdateWindow> window;
     QStringList messages;
 };
 
@@ -396,7 +398,7 @@ private slots:
         QFETCH(bool, finalizeWhenFinalized);
         QFETCH(QString, helpFile);
         Rig rig(variant);
-        TForm3& w = *rig.window;
+        UpdateWindow& w = *rig.window;
         w.show();
         QCOMPARE(w.windowTitle(), caption);
         w.HelpWindow2->trigger();

@@ -1,8 +1,8 @@
-#include "panel/preset_block_file.h"
+#include "presetformat/preset_block_file.h"
 
 #include "common/text_file.h"
-#include "panel/preset_record.h"
-#include "sim/sample_marker.h"
+#include "presetformat/preset_record.h"
+#include "update/sample_marker.h"
 
 #include <QFile>
 

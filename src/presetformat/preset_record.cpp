@@ -1,4 +1,4 @@
-#include "panel/preset_record.h"
+#include "presetformat/preset_record.h"
 
 namespace kj65::preset {
 
