@@ -1,18 +1,18 @@
 // The announce handshake of a block over the serial cable, as one exchange: line, ACK, block.
+#include "link/event_wait.h"
 #include "link/ftdi_transport.h"
 #include "link/ftdi_wire.h"
-
-#include <QThread>
 
 namespace kj65 {
 
 LinkResult FtdiTransport::FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing& timing)
 {
+    const CallScope call(*this);  // the poll keeps away from the line until the block is through
     if (!BeginExchange())
-        return EndExchange(LinkResult::Failure(Outcome::link_closed, QStringLiteral("the serial device is not open")));
+        return EndExchange(Closed());
     FtdiSendLine(announce);
-    // A plain pause: nothing may take the ACK off the line before the reads below.
-    QThread::msleep(ulong(qMax(0, timing.settleMs)));
+    // Events run meanwhile; the call scope keeps the poll from taking the ACK off the line.
+    PumpDelay(timing.settleMs);
     for (int read = 0; read < timing.ackReads; ++read) {
         if (read > 0)
             LogLine(QStringLiteral("# INFO: Get ACK Retry #%1").arg(read));

@@ -1,16 +1,19 @@
 #pragma once
 // The serial transport: the FTDI line protocol over a SerialPipe. Text commands go out as lines
 // ended by CR and are answered by reply lines and the prompt; values and data blocks travel as
-// binary frames with sums and acknowledgements. Reads wait on the pipe without spinning and
-// without running the event loop, so no poll can interleave with an exchange. Every exchange has
-// a total deadline, whatever the device sends; a device that fails is reported once and every
-// later exchange ends at once until it is opened again.
+// binary frames with sums and acknowledgements. Reads wait on the pipe without spinning while
+// the event loop runs, so windows repaint and Cancel answers during every transfer; the poll of
+// what the module sends on its own keeps away while any call of the transport runs (CallScope),
+// so it never takes a byte an exchange waits for. Every exchange has a total deadline, whatever
+// the device sends; a device that fails is reported once and every later exchange ends at once
+// until it is opened again.
 
 #include "link/link_context.h"
 #include "link/serial_pipe.h"
 #include "link/transports.h"
 
 #include <QDeadlineTimer>
+#include <QObject>
 
 #include <memory>
 #include <optional>
@@ -48,17 +51,31 @@ public:
     LinkResult FtdiReceiveBlock(const QString& command, int n) override;
     LinkResult FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing& timing) override;  // ftdi_announced_block.cpp
     void FtdiPoll() override;
-
-    // True while a block read holds the cable; the poll then leaves it alone.
-    bool PollPaused() const { return pollPaused_; }
+    void FtdiSetInputHandler(std::function<void()> handler) override { inputHandler_ = std::move(handler); }
 
 private:
+    // Held by every call for as long as it runs, the poll included: the poll keeps away while
+    // one is held, and a pipe closed meanwhile stays alive until the last one ends. Input that
+    // came meanwhile is offered to the handler once the outermost call has ended.
+    class CallScope {
+    public:
+        explicit CallScope(FtdiTransport& t) : t_(t) { ++t_.calls_; }
+        ~CallScope() { t_.EndCall(); }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        FtdiTransport& t_;
+    };
+
     struct ValueFrame {
         quint8 command = 0;
         int start = 0;
         QByteArray values;
     };
 
+    static LinkResult Closed();  // the device is not open
+    static LinkResult Lost();    // the device failed during the exchange
     // True when an exchange may start: the device is open and has not failed. Drops what a
     // broken-off exchange left on the line.
     bool BeginExchange();
@@ -88,6 +105,12 @@ private:
     bool Debug() const { return ctx_.Debug(); }
     void LogLine(const QString& text) { ctx_.LogLine(text); }
 
+    void EndCall();
+    // The pipe's notice: input arrived or the device failed.
+    void OnPipeInput();
+    // Closes the pipe; one a call still waits in is kept until that call has ended.
+    void DropPipe();
+
     LinkContext& ctx_;
     QList<SerialDeviceSource*> sources_;
     QList<FtdiDeviceEntry> devices_;
@@ -100,7 +123,11 @@ private:
     bool staleInput_ = false;  // an exchange broke off; what it left comes before the next reply
     // A block read the module did not begin in time: its block may still come until then.
     QDeadlineTimer lateBlockUntil_{0};
-    bool pollPaused_ = false;
+    int calls_ = 0;  // calls running, nested ones counted
+    bool offerPosted_ = false;
+    std::unique_ptr<SerialPipe> retiredPipe_;  // closed while a call waited in it
+    std::function<void()> inputHandler_;
+    QObject postContext_;  // a deferred offer of input dies with the transport
 };
 
 }  // namespace kj65

@@ -63,6 +63,12 @@ inline QByteArray ValueFrame(char command, int start, const QByteArray& values)
     return f.append(char(Sum8(f)));
 }
 
+// 0x55 0xAA starts a data block; no reply text holds that pair.
+inline bool IsBlockMark(quint8 previous, quint8 byte)
+{
+    return previous == quint8(kBlockMark1) && byte == quint8(kBlockMark2);
+}
+
 // A request for count values (0 = 256) with its sum.
 inline QByteArray RequestFrame(int start, int count)
 {

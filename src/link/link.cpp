@@ -5,6 +5,7 @@
 #include "link/reply_parse.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ void Link::SetTransports(FtdiSerialPort* ftdi, MidiSysExPort* midi)
 {
     ftdi_ = ftdi;
     midi_ = midi;
+    ListenForUnaskedInput();
 }
 
 void Link::SetPrompter(LinkPrompter* prompter) { prompter_ = prompter ? prompter : &defaultPrompter_; }
@@ -385,11 +387,24 @@ void Link::NoteDeviceState()
         SetConnected(false);
 }
 
+// ---- Unasked input ----------------------------------------------------------------------------
+
 void Link::Poll()
 {
     if (ftdi_ && ftdi_->FtdiIsOpen())
         ftdi_->FtdiPoll();
     NoteDeviceState();
+}
+
+// The serial transport says when bytes come while no call runs (the MIDI transport takes its
+// frames as they come); no timer runs while the link is idle.
+void Link::ListenForUnaskedInput()
+{
+    if (ftdi_)
+        ftdi_->FtdiSetInputHandler([self = QPointer<Link>(this)] {
+            if (self)
+                self->Poll();
+        });
 }
 
 LinkResult Link::Query(ParamNumber n, int timeoutMs)

@@ -91,7 +91,7 @@ public:
     void LogLine(const QString& text) { ctx_.LogLine(text); }
     void ClearLog();
     // Picks up what the serial module sends on its own and notices a device that went away.
-    // The log window calls it every 10 ms while the serial link is open.
+    // Runs by itself whenever the serial transport reports input while no call of it runs.
     void Poll();
 
     t_BoardInfo BoardInfo;
@@ -138,6 +138,7 @@ private:
     LinkResult SendAnnounced(const QString& announce, int n, const t_announce_timing& timing);
     LinkResult SendTemporaryChunks(int length);
     void SetConnected(bool connected);
+    void ListenForUnaskedInput();
     // After every exchange: a transport whose device failed is no longer open; say so once.
     void NoteDeviceState();
     LinkResult Closed() const;

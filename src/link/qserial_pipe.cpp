@@ -1,7 +1,9 @@
 #include "link/qserial_pipe.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QSerialPortInfo>
+#include <QTimer>
 
 #ifdef Q_OS_LINUX
 #include <linux/serial.h>
@@ -49,12 +51,15 @@ bool IsDeviceFailure(QSerialPort::SerialPortError error)
 QSerialPipe::QSerialPipe(const QString& portName)
 {
     port_.setPortName(portName);
-    // The port reports an error the moment it happens, also inside the blocking waits; the code
-    // it keeps is overwritten by the next time-out, so the failure is remembered here.
+    // The port reports an error the moment it happens; the code it keeps is overwritten by the
+    // next time-out, so the failure is remembered here.
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
-        if (IsDeviceFailure(error))
-            failed_ = true;
+        if (!IsDeviceFailure(error))
+            return;
+        failed_ = true;
+        Notice();
     });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { Notice(); });
 }
 
 bool QSerialPipe::Open()
@@ -88,7 +93,8 @@ bool QSerialPipe::Write(const QByteArray& bytes)
         return false;
     if (port_.write(bytes) != bytes.size())
         return false;
-    // The transport waits for answers without running the event loop, so push the bytes out now.
+    // Push the bytes out now: the answer is waited for right after, and a short write costs
+    // only the hand-over to the driver.
     while (port_.bytesToWrite() > 0 && port_.waitForBytesWritten(kWriteWaitMs)) {
     }
     return port_.bytesToWrite() == 0 && !failed_;
@@ -107,7 +113,18 @@ bool QSerialPipe::WaitForInput(int timeoutMs)
 {
     if (!port_.isOpen() || Failed())
         return false;
-    return port_.bytesAvailable() > 0 || port_.waitForReadyRead(timeoutMs);
+    if (port_.bytesAvailable() > 0)
+        return true;
+    if (timeoutMs <= 0)
+        return port_.waitForReadyRead(0);  // takes what the driver holds without waiting
+    // The event loop runs meanwhile; the port's data, its failure or the deadline end the wait.
+    QEventLoop loop;
+    QObject::connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&port_, &QSerialPort::aboutToClose, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return port_.isOpen() && !Failed() && port_.bytesAvailable() > 0;
 }
 
 bool QSerialPipe::Failed() const { return failed_; }

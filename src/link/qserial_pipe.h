@@ -22,10 +22,18 @@ public:
     QByteArray ReadAvailable() override;
     bool WaitForInput(int timeoutMs) override;
     bool Failed() const override;
+    void SetInputNotice(std::function<void()> notice) override { notice_ = std::move(notice); }
 
 private:
+    void Notice() const
+    {
+        if (notice_)
+            notice_();
+    }
+
     QSerialPort port_;
     bool failed_ = false;  // set by the port's error report; a later time-out must not hide it
+    std::function<void()> notice_;
 };
 
 class SystemSerialSource : public SerialDeviceSource {

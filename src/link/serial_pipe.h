@@ -1,6 +1,6 @@
 #pragma once
 // A byte pipe to one serial device, as the serial transport needs it: open, line settings,
-// writes, and reads that wait without spinning. One implementation talks to a real port, one
+// writes, and reads that wait without spinning while the event loop runs. One implementation talks to a real port, one
 // to the in-process virtual module.
 
 #include "link/port_choice.h"
@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 namespace kj65 {
@@ -28,9 +29,12 @@ public:
     virtual bool Write(const QByteArray& bytes) = 0;
     // Bytes that can be read now, without waiting.
     virtual QByteArray ReadAvailable() = 0;
-    // Waits up to timeoutMs for input; true when bytes wait. Returns at once once the device
-    // has failed.
+    // Waits up to timeoutMs for input while the event loop runs (windows repaint, timers fire);
+    // true when bytes wait. Returns at once once the device has failed. With 0, only looks.
     virtual bool WaitForInput(int timeoutMs) = 0;
+    // notice is called from the event loop when input arrives or the device fails, also while
+    // nobody waits. A pipe without such a signal never calls it.
+    virtual void SetInputNotice(std::function<void()> notice) { (void)notice; }
     // The device is gone (unplugged, closed by the other side, a read or write error). Stays
     // true until the pipe is opened again.
     virtual bool Failed() const = 0;

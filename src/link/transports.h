@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace kj65 {
 
 // How long the announce handshake of a block waits: the pause after the announcing line, then
@@ -60,8 +62,12 @@ public:
     // data block after it. The block's result; no_reply when no ACK came, link_closed when the
     // device is not open. One call, so nothing else reads the line between announce and block.
     virtual LinkResult FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing& timing) = 0;
-    // Picks up what the module sends on its own (the log window calls it every 10 ms).
+    // Picks up what the module sends on its own and notices a device that went away. Does
+    // nothing while another call of the transport runs: it never takes an exchange's bytes.
     virtual void FtdiPoll() = 0;
+    // handler is called from the event loop when input arrives or the device fails while no
+    // call runs (the link then polls). A transport without such a signal never calls it.
+    virtual void FtdiSetInputHandler(std::function<void()> handler) { (void)handler; }
 };
 
 // The MIDI data frames the module answers with a data block.

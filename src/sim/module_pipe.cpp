@@ -1,5 +1,8 @@
 #include "sim/module_pipe.h"
 
+#include "link/event_wait.h"
+
+#include <QCoreApplication>
 #include <QThread>
 
 namespace kj65 {
@@ -8,10 +11,58 @@ ModulePipe::ModulePipe(SerialModule& module, const WireSettings& wire)
     : module_(module), toModule_(wire), toHost_(wire)
 {
     clock_.start();
+    noticeTimer_.setSingleShot(true);
+    noticeTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&noticeTimer_, &QTimer::timeout, [this] {
+        if (notice_ && open_)
+            notice_();
+    });
 }
 
 namespace {
 constexpr qint64 kChatterEveryUs = qint64(kChatterEveryMs) * 1000;
+// Sleeps shorter than a timer tick still let the events through this often (a 4 KB block at
+// 57600 baud arrives byte by byte for 0.7 s).
+constexpr qint64 kPumpEveryUs = 5000;
+}  // namespace
+
+void ModulePipe::SetInputNotice(std::function<void()> notice)
+{
+    notice_ = std::move(notice);
+    ArmNotice();
+}
+
+qint64 ModulePipe::NextArrivalUs() const
+{
+    if (!inbox_.empty())
+        return inbox_.front().arrivalUs;
+    return nextChatterUs_;
+}
+
+void ModulePipe::ArmNotice()
+{
+    const qint64 next = notice_ && open_ ? NextArrivalUs() : -1;
+    if (next < 0) {
+        noticeTimer_.stop();
+        return;
+    }
+    // Rounded up: the byte is there when the timer fires.
+    noticeTimer_.start(int(qMax<qint64>(0, (next - NowUs() + 999) / 1000)));
+}
+
+void ModulePipe::PumpUntil(qint64 untilUs)
+{
+    const qint64 wholeMs = (untilUs - NowUs()) / 1000;
+    if (wholeMs > 0) {
+        PumpDelay(int(wholeMs));
+        lastPumpUs_ = NowUs();
+    } else if (NowUs() - lastPumpUs_ >= kPumpEveryUs) {
+        QCoreApplication::processEvents();
+        lastPumpUs_ = NowUs();
+    }
+    const qint64 rest = untilUs - NowUs();
+    if (rest > 0 && rest < 1000)
+        QThread::usleep(quint64(rest));
 }
 
 bool ModulePipe::Open()
@@ -19,7 +70,15 @@ bool ModulePipe::Open()
     open_ = !module_.Gone();
     unplugsAtOpen_ = module_.Unplugs();
     nextChatterUs_ = -1;
+    Chatter(NowUs());  // a chattering module starts its clock now, so the notice hears it
+    ArmNotice();
     return open_;
+}
+
+void ModulePipe::Close()
+{
+    open_ = false;
+    noticeTimer_.stop();
 }
 
 bool ModulePipe::Failed() const
@@ -42,6 +101,7 @@ void ModulePipe::Chatter(qint64 untilUs)
 bool ModulePipe::Reset()
 {
     inbox_.clear();
+    ArmNotice();
     return open_;
 }
 
@@ -60,6 +120,7 @@ bool ModulePipe::Write(const QByteArray& bytes)
         for (char a : answer)
             inbox_.push_back({toHost_.Arrival(sent), a});
     }
+    ArmNotice();
     return true;
 }
 
@@ -72,6 +133,7 @@ QByteArray ModulePipe::ReadAvailable()
         out.append(inbox_.front().byte);
         inbox_.pop_front();
     }
+    ArmNotice();
     return out;
 }
 
@@ -92,10 +154,12 @@ bool ModulePipe::WaitForInput(int timeoutMs)
         if (next < 0 || next > deadline) {
             // Nothing comes in time.
             if (deadline > now)
-                QThread::usleep(quint64(deadline - now));
-            return !inbox_.empty() && inbox_.front().arrivalUs <= deadline;
+                PumpUntil(deadline);
+            return open_ && !inbox_.empty() && inbox_.front().arrivalUs <= deadline;
         }
-        QThread::usleep(quint64(next - now));
+        PumpUntil(next);
+        if (!open_)
+            return false;
     }
 }
 

@@ -3,13 +3,15 @@
 // SerialModule, with the wire model's timing applied in both directions. No thread is needed:
 // the module answers as soon as a byte reaches it, and each answer byte becomes readable at the
 // time the virtual cable would deliver it. Bytes the module sends on its own (the chatty fault)
-// are put on the cable, on the pipe's clock, whenever the pipe is used.
+// are put on the cable, on the pipe's clock, whenever the pipe is used. Waits run the event loop
+// like a real port's; a timer tells the input notice when the next byte arrives.
 
 #include "link/serial_pipe.h"
 #include "sim/serial_module.h"
 #include "sim/wire_model.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <deque>
 
@@ -20,7 +22,7 @@ public:
     ModulePipe(SerialModule& module, const WireSettings& wire);
 
     bool Open() override;
-    void Close() override { open_ = false; }
+    void Close() override;
     bool IsOpen() const override { return open_; }
     bool Reset() override;
     bool SetLine(int /*baud*/) override { return open_; }
@@ -29,6 +31,7 @@ public:
     bool WaitForInput(int timeoutMs) override;
     // The device is gone (disconnect, unplug), or was unplugged after this pipe opened.
     bool Failed() const override;
+    void SetInputNotice(std::function<void()> notice) override;
 
 private:
     struct TimedByte {
@@ -38,6 +41,13 @@ private:
     qint64 NowUs() const { return clock_.nsecsElapsed() / 1000; }
     // Puts the chatter the module sent on its own up to untilUs on the cable.
     void Chatter(qint64 untilUs);
+    // When the next byte reaches the host: on the cable or the next chatter; -1 when none comes.
+    qint64 NextArrivalUs() const;
+    // Runs the event loop until untilUs; the last part under a millisecond is slept, with the
+    // events handled at least every kPumpEveryUs.
+    void PumpUntil(qint64 untilUs);
+    // Arms the notice timer for the next arrival.
+    void ArmNotice();
 
     SerialModule& module_;
     WireLane toModule_;
@@ -47,6 +57,9 @@ private:
     bool open_ = false;
     int unplugsAtOpen_ = 0;
     qint64 nextChatterUs_ = -1;  // -1: the module is not chattering
+    qint64 lastPumpUs_ = 0;
+    std::function<void()> notice_;
+    QTimer noticeTimer_;
 };
 
 // The in-process virtual module in the device list.

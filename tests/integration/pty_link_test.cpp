@@ -91,7 +91,8 @@ TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
     EXPECT_EQ(log.count(lost), 1) << log.join('\n').toStdString();
     EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
     EXPECT_FALSE(link.IsConnected());
-    EXPECT_TRUE(sim.waitForFinished(3000));
+    // The read's wait runs the event loop, so the process may already be known to have ended.
+    EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(3000));
 
     // Later exchanges fail without a second report; a module on a new terminal connects again.
     QString reply;
@@ -99,6 +100,28 @@ TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
     EXPECT_EQ(log.count(lost), 1);
     ASSERT_TRUE(StartAndConnect({}));
     EXPECT_TRUE(link.QueryParam(254, 200, reply));
+}
+
+// The port's wait runs the event loop; the link listens for the port's data by itself.
+TEST_F(PtyLinkTest, TimersFireWhileAQueryWaitsForASilentModule)
+{
+    ASSERT_TRUE(StartAndConnect({QStringLiteral("--fault"), QStringLiteral("silent-after-connect")}));
+    bool answered = true;
+    EXPECT_GT(TimerTicksDuring([&] { answered = bool(link.Query(1080, 300)); }), 0);
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(PtyLinkTest, UnaskedValuesAreTakenWithoutAnyoneCallingThePoll)
+{
+    ASSERT_TRUE(StartAndConnect({}));
+    ASSERT_TRUE(link.SendCommand("WEN=1"));
+    ASSERT_TRUE(link.SendCommand("902=4"));  // lower voice 4 holds drawbar 1016 = 0
+    ctx.mirror.Set(1016, 9);
+    ctx.state.LastBlockStart = -1;
+    ASSERT_TRUE(link.SendCommand("1270=4"));  // the module reports the drawbars it changed
+    EXPECT_TRUE(WaitUntil([&] { return ctx.state.LastBlockStart.load() == 1016; }));
+    EXPECT_EQ(ctx.mirror.Get(1016), 0);
+    EXPECT_TRUE(link.IsConnected());
 }
 
 TEST_F(PtyLinkTest, PollNoticesADeviceThatVanishedWhileIdle)

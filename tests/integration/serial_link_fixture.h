@@ -7,7 +7,11 @@
 #include "link/link.h"
 #include "sim/module_pipe.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 
 namespace kj65::test {
@@ -40,6 +44,22 @@ private:
     SerialDeviceSource& inner_;
     int& acks_;
 };
+
+// How often a 10 ms timer of the user-interface thread fired while call ran: none when the call
+// held the thread the whole time.
+inline int TimerTicksDuring(const std::function<void()>& call)
+{
+    int ticks = 0;
+    bool running = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += running ? 1 : 0; });
+    timer.start();
+    running = true;
+    call();
+    running = false;
+    return ticks;
+}
 
 class SerialLinkTest : public ::testing::Test {
 protected:

@@ -5,7 +5,6 @@
 
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kj65 {
@@ -13,7 +12,6 @@ namespace kj65 {
 namespace {
 const t_GeometryKeys kGeometryKeys{QStringLiteral("LogFormTop"), QStringLiteral("LogFormLeft"),
                                    QStringLiteral("LogFormHeight"), QStringLiteral("LogFormWidth")};
-constexpr int kPollMs = 10;
 }  // namespace
 
 LogWindow::LogWindow(Link& link, QSettings& settings, QWidget* parent)
@@ -35,9 +33,8 @@ LogWindow::LogWindow(Link& link, QSettings& settings, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
 
-    // Creation duties: both transports closed, ports enumerated, position restored, welcome.
-    link_.CloseAll();
-    link_.ListPorts();
+    // Creation duties: position restored, welcome. The window only shows the log: the link
+    // opens, polls and closes without it.
     setGeometry(RestoredGeometry(settings_, kGeometryKeys, geometry()));
 
     LinkLog& log = link_.Context().log;
@@ -48,33 +45,12 @@ LogWindow::LogWindow(Link& link, QSettings& settings, QWidget* parent)
     });
     log.LogLine(QStringLiteral("# Welcome to KJ6.5 Com Monitor!"));
     log.LogLine(QString());
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kPollMs);
-    connect(Timer1, &QTimer::timeout, this, &LogWindow::Timer1Timer);
-    // The poll has work only while the serial link is open; otherwise it sleeps.
-    connect(&link_, &Link::connectedChanged, this, [this] {
-        if (link_.Kind() == LinkKind::FtdiSerial)
-            Timer1->start();
-        else
-            Timer1->stop();
-    });
 }
 
 LogWindow::~LogWindow()
 {
-    link_.CloseAll();
     SaveGeometry(settings_, kGeometryKeys, geometry());
     settings_.sync();
-}
-
-void LogWindow::Timer1Timer()
-{
-    Timer1->stop();  // the poll reads the cable itself; no second poll may start meanwhile
-    link_.Poll();
-    if (link_.Kind() == LinkKind::FtdiSerial)
-        Timer1->start();
 }
 
 void LogWindow::AppendLines(const QStringList& lines)

@@ -1,13 +1,11 @@
 #pragma once
-// LogWindow (object name "TForm2"): the "Log Window", the com monitor of the device link. It also
-// does the link's start-up and shut-down work of every program and runs the 10 ms poll of the
-// serial cable.
+// LogWindow (object name "TForm2"): the "Log Window", the com monitor of the device link. It only
+// shows the log: closing or destroying it changes nothing about the link.
 
 #include <QWidget>
 
 class QPlainTextEdit;
 class QSettings;
-class QTimer;
 
 namespace kj65 {
 
@@ -20,10 +18,8 @@ public:
     ~LogWindow() override;
 
     QPlainTextEdit* Memo1 = nullptr;
-    QTimer* Timer1 = nullptr;
 
 private:
-    void Timer1Timer();
     void AppendLines(const QStringList& lines);
 
     Link& link_;

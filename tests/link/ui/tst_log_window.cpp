@@ -1,5 +1,7 @@
 // The com monitor log window: its first lines, its saved geometry, lines from other threads,
-// clearing, and a very long log.
+// clearing, a very long log, and that it only shows: the link does its own work without it.
+#include "link/ftdi_transport.h"
+#include "link/ftdi_wire.h"
 #include "link/link.h"
 #include "link/link_context.h"
 #include "link/ui/log_window.h"
@@ -26,6 +28,46 @@ QStringList Blocks(const QPlainTextEdit* memo)
 }
 
 const QStringList kFreshLog = {QString(), QStringLiteral("# Welcome to KJ6.5 Com Monitor!"), QString()};
+
+// A serial device that says when bytes arrive, from the event loop, as a real port does.
+class NoticingPipe : public SerialPipe {
+public:
+    bool Open() override { return open = true; }
+    void Close() override { open = false; }
+    bool IsOpen() const override { return open; }
+    bool Reset() override { return open; }
+    bool SetLine(int) override { return open; }
+    bool Write(const QByteArray&) override { return open; }
+    QByteArray ReadAvailable() override { return std::exchange(pending, {}); }
+    bool WaitForInput(int) override { return !pending.isEmpty(); }
+    bool Failed() const override { return false; }
+    void SetInputNotice(std::function<void()> n) override { notice = std::move(n); }
+
+    void Arrive(const QByteArray& bytes)
+    {
+        pending += bytes;
+        QTimer::singleShot(0, [this] {
+            if (notice)
+                notice();
+        });
+    }
+
+    bool open = false;
+    QByteArray pending;
+    std::function<void()> notice;
+};
+
+class NoticingSource : public SerialDeviceSource {
+public:
+    QList<FtdiDeviceEntry> ListDevices() override { return {{"S1", "Serial port", "/dev/null"}}; }
+    std::unique_ptr<SerialPipe> CreatePipe(const FtdiDeviceEntry&) override
+    {
+        auto p = std::make_unique<NoticingPipe>();
+        pipe = p.get();
+        return p;
+    }
+    NoticingPipe* pipe = nullptr;
+};
 
 }  // namespace
 
@@ -153,6 +195,32 @@ private slots:
         QCOMPARE(form.Memo1->document()->lastBlock().text(), QStringLiteral("# still here"));
         link_->ClearLog();
         QCOMPARE(form.Memo1->toPlainText(), QString());
+    }
+
+    // Closing or destroying the window leaves the serial device open, and values the module
+    // sends on its own still reach the mirror, with no window polling.
+    void closingAndReopeningChangesNothingAboutTheLink()
+    {
+        NoticingSource source;
+        FtdiTransport ftdi(*context_, {&source});
+        link_->SetTransports(&ftdi, nullptr);
+        ftdi.FtdiListDevices();
+        QCOMPARE(ftdi.FtdiOpen(0), QStringLiteral("### USB connected"));
+        {
+            LogWindow form(*link_, *settings_);
+            form.show();
+            form.close();
+        }
+        LogWindow again(*link_, *settings_);
+        again.show();
+        again.close();
+        QVERIFY(ftdi.FtdiIsOpen());
+
+        source.pipe->Arrive(wire::ValueFrame(wire::kFrameUnsolicited, 1016, QByteArray(1, char(7))));
+        QTRY_COMPARE(int(context_->mirror.Get(1016)), 7);
+        QCOMPARE(context_->state.LastBlockStart.load(), 1016);
+        QVERIFY(ftdi.FtdiIsOpen());
+        link_->SetTransports(nullptr, nullptr);
     }
 
 private:

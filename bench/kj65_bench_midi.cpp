@@ -11,7 +11,7 @@
 #include "sim/sysex_inprocess.h"
 #include "update/update_services.h"
 #include "update/upload_engine.h"
-#include "sim/tool/bench_uploads.h"
+#include "bench_uploads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

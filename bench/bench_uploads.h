@@ -1,5 +1,5 @@
 #pragma once
-// What the two link benchmarks share: the files, cases and clock readings of their upload
+// What the link benchmarks share: the files, cases and clock readings of their upload
 // timings, and how every figure is printed against its goal.
 
 #include <QElapsedTimer>

@@ -4,13 +4,9 @@
 // each as actual / line-rate ideal and actual / physical line rate, with the CPU the host used
 // meanwhile; without it, the time and CPU per exchange, an EEPROM read and the CPU time of an
 // FPGA upload against their budgets. Exits 1 when a figure misses its goal.
-#include "link/ftdi_transport.h"
 #include "link/ftdi_wire.h"
-#include "link/link.h"
-#include "sim/module_pipe.h"
-#include "update/update_services.h"
-#include "update/upload_engine.h"
-#include "sim/tool/bench_uploads.h"
+#include "bench_uploads.h"
+#include "serial_rig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,24 +22,6 @@ using namespace kj65::bench;
 constexpr int kQueries = 1000;
 constexpr int kFreeRunExchanges = 20000;
 constexpr ParamNumber kQueried = 1080;
-
-struct Bench {
-    explicit Bench(const WireSettings& wire) : source(serial, wire), ftdi(ctx, {&source}), link(ctx)
-    {
-        link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = true;
-        link.Connect(true);
-    }
-    LinkContext ctx;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source;
-    FtdiTransport ftdi;
-    Link link;
-    UpdateServices services{ctx.log};
-    UploadEngine engine{link, services};
-};
-
 
 // The least time the protocol needs on this wire for a file of size bytes, per 4096-byte block:
 // "RCB=1" and the module's ACK after the 20 ms the host waits, the block frame (4 bytes and the
@@ -65,7 +43,7 @@ double SerialUploadIdealMs(const WireSettings& wire, int size, int startBlock)
     return ms;
 }
 
-UploadRun Upload(Bench& b, const QTemporaryDir& dir, const UploadCase& c)
+UploadRun Upload(SerialRig& b, const QTemporaryDir& dir, const UploadCase& c)
 {
     return TimeUpload(dir, c, [&](const QString& path) { return b.engine.UploadFtdi(path, c.startBlock); });
 }
@@ -78,7 +56,7 @@ constexpr double kWaitCpuBudget = 5.0;  // % of one core while the host waits fo
 
 bool WireModelUploads(const WireSettings& wire, bool full)
 {
-    Bench b(wire);
+    SerialRig b(wire);
     QTemporaryDir dir;
     if (!b.link.IsConnected() || !dir.isValid())
         return false;
@@ -100,7 +78,7 @@ bool WireModelUploads(const WireSettings& wire, bool full)
 
 bool FreeRunFpgaUpload()
 {
-    Bench b(WireSettings{});
+    SerialRig b(WireSettings{});
     QTemporaryDir dir;
     if (!b.link.IsConnected() || !dir.isValid())
         return false;
@@ -111,7 +89,7 @@ bool FreeRunFpgaUpload()
 int WireModelRun(bool full)
 {
     const WireSettings wire{57600, 1};
-    Bench b(wire);
+    SerialRig b(wire);
     if (!b.link.IsConnected()) {
         (void)std::fprintf(stderr, "no connection to the virtual module\n");
         return 1;
@@ -148,7 +126,7 @@ int WireModelRun(bool full)
 
 int FreeRun()
 {
-    Bench b(WireSettings{});
+    SerialRig b(WireSettings{});
     QString reply;
     QElapsedTimer t;
     t.start();

@@ -1,0 +1,67 @@
+// Serial waits run the event loop: a timer of the user-interface thread keeps firing while a
+// transfer waits for the module, and the poll of unasked values never takes an exchange's bytes.
+// (The same over the operating system's serial port: pty_link_test.)
+#include "serial_link_fixture.h"
+#include "test_waits.h"
+
+namespace kj65::test {
+namespace {
+
+// The in-process module on a wire model at the cable's speed, so every read really waits.
+class PacedSerialLinkTest : public ::testing::Test {
+protected:
+    PacedSerialLinkTest()
+    {
+        link.SetTransports(&ftdi, nullptr);
+        link.Choice().useFtdi = true;
+        link.Connect(true);
+    }
+    LinkContext ctx;
+    VirtualModule module;
+    SerialModule serial{module};
+    ModuleSerialSource source{serial, WireSettings{57600, 1}};
+    FtdiTransport ftdi{ctx, {&source}};
+    Link link{ctx};
+};
+
+// Each call waits for the module while the event loop runs; the link listens for unasked input
+// all the while, and its poll must not take the bytes the call waits for (the call would fail).
+TEST_F(PacedSerialLinkTest, TimersFireWhileAReadWaitsAndTheReadKeepsItsBytes)
+{
+    ASSERT_TRUE(link.IsConnected());
+    // Each call waits longer than the timer's interval (a burst of short exchanges together).
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        bool succeeds;
+    };
+    const auto times = [](int n, const std::function<bool()>& call) {
+        return [n, call] {
+            bool all = true;
+            for (int i = 0; i < n; ++i)
+                all = call() && all;
+            return all;
+        };
+    };
+    const Case cases[] = {
+        {"an EEPROM read (4096 bytes, 0.7 s on the cable)",
+         [&] { return link.ReadEeprom() && ctx.data.Read(0, VirtualModule::kEepromSize) == module.Eeprom(); }, true},
+        {"50 queries", times(50, [&] { return link.Query(1080, 500).reply == QString::number(module.Value(1080)); }),
+         true},
+        {"10 value groups sent", times(10, [&] { return bool(link.SendValues(1010, 32)); }), true},
+        {"a query the module does not answer",
+         [&] {
+             serial.SetFault(ModuleFault::silence);
+             return bool(link.Query(1080, 300));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        bool result = !c.succeeds;
+        EXPECT_GT(TimerTicksDuring([&] { result = c.call(); }), 0) << c.what;
+        EXPECT_EQ(result, c.succeeds) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace kj65::test
