@@ -90,6 +90,8 @@ public:
     const UploadBuffer& Buffer() const { return buffer_; }
 
 private:
+    // FIN=0 after an upload: the new content is not finalized.
+    void ClearFinalized();
     enum class t_chunk_result { accepted, failed, stuck, closed };
     enum class t_module_identity { unknown, virtual_module, other };
 

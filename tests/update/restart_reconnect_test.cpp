@@ -3,6 +3,7 @@
 // second module whose ports also hold "KJ6"; another module behind those ports (another serial
 // number) stops the update.
 #include "link/midi_backend_chain.h"
+#include "link/midi_sysex_transport.h"
 #include "module_rig_fixture.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(RestartReconnect, AfterARestartTheSamePortsAreOpenedAgainNotAnotherModulesO
     two.services.SetPrompter(&two.prompter);
 
     // Module A's ports vanish while it boots, for longer than the host waits at first.
-    two.link.SendLine(QStringLiteral("RST=1"));
+    two.link.Send(QStringLiteral("RST=1"));
     EXPECT_TRUE(two.activation.WaitForReboot(50)) << two.messages.join('\n').toStdString();
     EXPECT_EQ(two.moduleA.Restarts(), 1);
     EXPECT_TRUE(two.messages.contains("Sync OK. Re-opened MIDI port(s)"));
@@ -76,7 +77,7 @@ TEST(RestartReconnect, AfterARestartTheSamePortsAreOpenedAgainNotAnotherModulesO
     EXPECT_TRUE(two.prompter.boxes.isEmpty());
 
     // The next restart goes to module A again, and module B never heard a word.
-    two.link.SendLine(QStringLiteral("RST=1"));
+    two.link.Send(QStringLiteral("RST=1"));
     EXPECT_TRUE(two.activation.WaitForReboot(50));
     EXPECT_EQ(two.moduleA.Restarts(), 2);
     EXPECT_EQ(two.moduleB.Restarts(), 0);
@@ -102,7 +103,7 @@ TEST(RestartReconnect, PortsThatDoNotComeBackEndInThePowerCycleInstructions)
     ASSERT_TRUE(rig.link.IsConnected());
     rig.module.SetBootMs(60000);
     rig.activation.times.portsBack = 300;
-    rig.link.SendLine(QStringLiteral("RST=1"));
+    rig.link.Send(QStringLiteral("RST=1"));
     EXPECT_FALSE(rig.activation.WaitForReboot(50));
     EXPECT_TRUE(rig.messages.contains("ERROR: Sync failed. MIDI ports closed.")) << rig.Said();
     ASSERT_EQ(rig.prompter.boxes.size(), 1);
@@ -120,7 +121,7 @@ TEST(RestartReconnect, AnotherModuleBehindTheSamePortsStopsTheUpdate)
     ASSERT_GT(before, 0);
     rig.module.SetValue(param::SerialNumber, kSerialB);
 
-    rig.link.SendLine(QStringLiteral("RST=1"));
+    rig.link.Send(QStringLiteral("RST=1"));
     EXPECT_FALSE(rig.activation.WaitForReboot(50));
     const QString error = QStringLiteral("ERROR: Another module answers on MIDI ports \"%1\"/\"%2\" after the restart: "
                                          "serial %3, not %4 as before. Update stopped, link closed.")

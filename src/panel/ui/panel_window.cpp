@@ -409,7 +409,8 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
 void TForm4::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        link_.SendCommand(QStringLiteral("9900=1"));
+        // Unanswered, the panel timer's reads report the link.
+        link_.Command(QStringLiteral("9900=1"), 200);
         Timer2->start();
         SetPanelBusy(true, kActivateBusyMs);
     }

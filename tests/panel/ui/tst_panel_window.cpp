@@ -365,8 +365,8 @@ private slots:
         const QByteArray presetBefore = rig.module.Flash().mid(kPresetBlock * kBlock, 512);
         for (ParamNumber n = 1000; n < 1012; ++n)
             rig.module.SetValue(n, 99);
-        QVERIFY(rig.link.SendCommand(QStringLiteral("901=0")));
-        QVERIFY(rig.link.SendCommand(QStringLiteral("900=1")));
+        QVERIFY(rig.link.Command(QStringLiteral("901=0"), 200).Ok());
+        QVERIFY(rig.link.Command(QStringLiteral("900=1"), 200).Ok());
         QVERIFY(rig.module.Flash().mid(kVoiceBlock * kBlock, kBlock) != voicesBefore);
         QVERIFY(rig.module.Flash().mid(kPresetBlock * kBlock, 512) != presetBefore);
 
