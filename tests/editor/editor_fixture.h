@@ -3,10 +3,7 @@
 // stand-ins for the windows, and a link over the in-process virtual module on either transport.
 
 #include "editor/editor_transfers.h"
-#include "link/ftdi_transport.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
-#include "sim/sysex_inprocess.h"
+#include "module_stack.h"
 
 #include <QMap>
 #include <QStringList>
@@ -77,41 +74,21 @@ public:
 };
 
 // A link over a fresh virtual module, connected, its board information read.
-class ModuleRig {
+class ModuleRig : public ModuleStack {
 public:
-    virtual ~ModuleRig() = default;
-    virtual void SetFault(ModuleFault fault) = 0;
+    explicit ModuleRig(t_rig_link kind);
     QStringList LogLines();
-
-    LinkContext ctx;
-    VirtualModule module;
-    Link link{ctx};
-
-protected:
-    void Start();
 
 private:
     QStringList log_;
-    bool recording_ = false;
 };
 
-class SerialRig : public ModuleRig {
-public:
-    SerialRig();
-    void SetFault(ModuleFault fault) override { serial.SetFault(fault); }
-
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    FtdiTransport ftdi{ctx, {&source}};
+struct SerialRig : ModuleRig {
+    SerialRig() : ModuleRig(t_rig_link::serial) {}
 };
 
-class MidiRig : public ModuleRig {
-public:
-    MidiRig();
-    void SetFault(ModuleFault fault) override { pair.SysEx().SetFault(fault); }
-
-    InProcessMidiModule pair{module};
-    MidiSysExTransport midi{ctx, pair.Backend()};
+struct MidiRig : ModuleRig {
+    MidiRig() : ModuleRig(t_rig_link::midi) {}
 };
 
 // The editor core over the test table, with recording windows and no link open.
@@ -135,7 +112,7 @@ protected:
 // The stamp of INI files written by EditorCoreTest.
 inline const QString kTestStamp = QStringLiteral("13.12.2026 04:39:21");
 
-enum class RigKind { serial, midi };
+using RigKind = t_rig_link;
 std::unique_ptr<ModuleRig> MakeRig(RigKind kind);
 
 }  // namespace kj65::test
