@@ -8,6 +8,7 @@
 #include "editor/table_check.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace kj65 {
 
@@ -122,7 +123,7 @@ bool EditorTransfers::SaveIniValues(t_ini_scope scope)
     } else {
         ComputeGroup();
         choice.title = QStringLiteral("Save Table Group to INI File:");
-        choice.proposedName = QStringLiteral("my_ini_group_%1_%2.ini").arg(GroupFirstNumber).arg(GroupLastNumber);
+        choice.proposedName = QStringLiteral("my_ini_group_%1_%2.ini").arg(group_.firstNumber).arg(group_.lastNumber);
     }
     const std::optional<QString> path = prompter_->ChooseFile(choice);
     if (!path)
@@ -142,8 +143,8 @@ bool EditorTransfers::WriteIniValues(const QString& path, t_ini_scope scope, QSt
     if (scope == t_ini_scope::table) {
         text = IniValueText(table, 1, table.RowCount() - 1, kIniTableComment, Stamp());
     } else {
-        const bool rows = HasGroup() && GroupStart < GroupEnd;
-        text = IniValueText(table, GroupStart, rows ? GroupEnd : GroupStart - 1, kIniGroupComment, Stamp());
+        const bool rows = HasGroup() && group_.HasRows();
+        text = IniValueText(table, group_.start, rows ? group_.end : group_.start - 1, kIniGroupComment, Stamp());
     }
     QString why;
     if (!WriteTextLines(path, text.lines, &why)) {
@@ -168,12 +169,13 @@ int EditorTransfers::LoadIniValues(const QString& path, QString* error)
             *error = file.error;
         return -1;
     }
-    view_->SetBusy(true);
+    const EditorBusyScope busy(*view_);
     for (const QString& line : file.skipped)
         Log(QStringLiteral("### WARNING: ") + line);
     DescriptionTable& table = model_.table;
     ParamMirror& mirror = link_.Context().mirror;
     int count = 0;
+    QHash<int, QString> before;  // the cells the file sets, as they were
     for (const t_ini_file::Entry& entry : file.entries) {
         const std::optional<int> row = RowOfParam(table, entry.value.number);
         // The rule of a typed value: a value the row does not take is refused (0..255 without a row).
@@ -184,14 +186,21 @@ int EditorTransfers::LoadIniValues(const QString& path, QString* error)
         mirror.Set(entry.value.number, quint8(entry.value.value));
         if (!row)
             continue;
+        if (!before.contains(*row))
+            before.insert(*row, table.Cell(desc_col::Value, *row));
         table.SetRowValue(*row, entry.value.value);
         ++count;
+    }
+    // A row whose value the file changed holds a value the module does not have yet.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const qint32 n = table.items[it.key()].param_nr;
+        if (it.key() > 0 && n >= 1 && n < param::Count && table.Cell(desc_col::Value, it.key()) != it.value())
+            model_.changed.insert(n);
     }
     Log(QStringLiteral("# %1 values read.").arg(count));
     if (count > 0)
         valuesKnown_ = true;
     panel_->ReadPanelSnapshot();
-    view_->SetBusy(false);
     return count;
 }
 

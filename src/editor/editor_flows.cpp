@@ -50,7 +50,7 @@ bool EditorFlows::SetValueFromEditor(int row, int value, bool force)
         return false;
 
     table.SetRowValue(row, value);
-    changed_.insert(n);
+    model_.changed.insert(n);
     view_->RepaintTable();
     if (sending_.contains(n)) {
         // Sent when the send under way returns, so the module ends with the latest value.
@@ -116,76 +116,14 @@ bool EditorFlows::SendTypedValue(int row)
 bool EditorFlows::IsChanged(int row) const
 {
     const std::optional<ParamNumber> n = EditableNumber(model_.table, row);
-    return n && changed_.contains(*n);
-}
-
-void EditorFlows::ForgetChanges(ParamNumber first, ParamNumber last)
-{
-    for (auto it = changed_.begin(); it != changed_.end();) {
-        if (*it >= first && *it <= last)
-            it = changed_.erase(it);
-        else
-            ++it;
-    }
-}
-
-t_transfer_result EditorFlows::GetAllValues(bool afterConnect)
-{
-    const t_transfer_result result =
-        afterConnect ? transfers_.GetAllValuesAfterConnect() : transfers_.GetAllValues();
-    if (result.ok)
-        changed_.clear();
-    view_->RepaintTable();
-    return result;
-}
-
-t_transfer_result EditorFlows::GetGroupValues()
-{
-    const t_transfer_result result = transfers_.GetGroupValues();
-    if (result.ok && transfers_.HasGroup())
-        ForgetChanges(transfers_.GroupFirstNumber, transfers_.GroupLastNumber);
-    view_->RepaintTable();
-    return result;
-}
-
-t_transfer_result EditorFlows::StoreGroupValues()
-{
-    const t_transfer_result result = transfers_.StoreGroupValues();
-    if (result.ok && transfers_.HasGroup() && transfers_.GroupStart < transfers_.GroupEnd)
-        ForgetChanges(transfers_.GroupFirstNumber, transfers_.GroupLastNumber);
-    view_->RepaintTable();
-    return result;
-}
-
-t_transfer_result EditorFlows::StoreAllValues()
-{
-    const t_transfer_result result = transfers_.StoreAllValues();
-    if (result.ok)
-        changed_.clear();
-    view_->RepaintTable();
-    return result;
-}
-
-void EditorFlows::LoadIniValues()
-{
-    const DescriptionTable& table = model_.table;
-    QStringList before;
-    for (int r = 0; r < table.RowCount(); ++r)
-        before.append(table.Cell(desc_col::Value, r));
-    transfers_.MenuLoadINIClick();
-    for (int r = 0; r < table.RowCount() && r < before.size(); ++r) {
-        const std::optional<ParamNumber> n = EditableNumber(table, r);
-        if (n && table.Cell(desc_col::Value, r) != before[r])
-            changed_.insert(*n);
-    }
-    view_->RepaintTable();
+    return n && model_.changed.contains(*n);
 }
 
 // ---- Connect ----------------------------------------------------------------------------------
 
 t_connect_outcome EditorFlows::Connect(bool silent, const std::function<bool()>& refreshBoardInfo)
 {
-    view_->SetBusy(true);
+    const EditorBusyScope busy(*view_);
     link_.ClearLog();
     link_.Connect(silent);
     t_connect_outcome outcome = t_connect_outcome::not_connected;
@@ -200,11 +138,10 @@ t_connect_outcome EditorFlows::Connect(bool silent, const std::function<bool()>&
                 Log(QStringLiteral("### Please run KJ6.5 Update."));
             } else {
                 outcome = t_connect_outcome::values_read;
-                GetAllValues(true);  // verified and "9903=0" sent just now
+                transfers_.GetAllValuesAfterConnect();  // verified and "9903=0" sent just now
             }
         }
     }
-    view_->SetBusy(false);
     return outcome;
 }
 

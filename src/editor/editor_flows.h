@@ -1,8 +1,9 @@
 #pragma once
-// The editor window's flows over the core: a value chosen in an editor or typed and sent with
-// ENTER, the rows changed here and not yet stored or read back, connecting with the firmware
-// check, and the lookups the window's navigation needs (jump keys, "Go to Entry...", find,
-// filter, the save-destination hints).
+// The editor's flows of the user's own: a value chosen in an editor or typed and sent with ENTER,
+// the rows changed here and not yet stored or read back, connecting with the firmware check, and
+// the lookups the window's navigation needs (jump keys, "Go to Entry...", find, filter, the
+// save-destination hints). Group and table transfers and files are EditorTransfers' work; both
+// keep the change marks in the shared EditorModel.
 
 #include "editor/editor_transfers.h"
 
@@ -50,14 +51,7 @@ public:
     // The row's value was set in the editor (or loaded from an INI file) and is neither stored
     // on the module nor read back from it since.
     bool IsChanged(int row) const;
-    bool AnyChanged() const { return !changed_.isEmpty(); }
-
-    // ---- Transfers, keeping the changed rows up to date -------------------------------------------
-    t_transfer_result GetAllValues(bool afterConnect = false);
-    t_transfer_result GetGroupValues();
-    t_transfer_result StoreGroupValues();
-    t_transfer_result StoreAllValues();
-    void LoadIniValues();  // "Load Table Values (.INI File)"
+    bool AnyChanged() const { return !model_.changed.isEmpty(); }
 
     // ---- Connect ---------------------------------------------------------------------------------
     // Connects (the port dialog unless silent), reads the board information through
@@ -67,7 +61,6 @@ public:
 
 private:
     void Log(const QString& line) { link_.LogLine(line); }
-    void ForgetChanges(ParamNumber first, ParamNumber last);
 
     Link& link_;
     EditorModel& model_;
@@ -81,7 +74,6 @@ private:
     QSet<ParamNumber> sending_;         // a send of these waits for its answer
     QHash<ParamNumber, int> waiting_;   // the value to send once it returns
     QHash<ParamNumber, int> sendingValue_;
-    QSet<ParamNumber> changed_;
 };
 
 // ---- Lookups for the window -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "editor/description_table.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ struct EditorModel {
     QStringList DropDownList;
     ListTable ButtonAssignList{kCodeListColumns};
     ListTable AnalogAssignList{kCodeListColumns};
+    // Numbers whose value was set here (in an editor or from an INI file) and is neither stored
+    // on the module nor read back from it since.
+    QSet<ParamNumber> changed;
 };
 
 // The item texts of a drop-down row: item i is value i.

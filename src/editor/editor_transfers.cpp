@@ -142,26 +142,27 @@ t_transfer_result EditorTransfers::Finish(const Run& run, const QString& summary
 void EditorTransfers::ComputeGroup()
 {
     const DescriptionTable& table = model_.table;
-    if (table.IsHeaderRow(CurrentRow)) {
-        GroupStart = GroupEnd = CurrentRow;
+    t_editor_group& g = group_;
+    const int row = g.currentRow;
+    if (table.IsHeaderRow(row)) {
+        g.start = g.end = row;
         view_->ShowLabel(EditorLabel::LabelGroupRange, QStringLiteral("Group: (none selected)"));
         view_->EnableGroupCommands(false);
         view_->ShowLabel(EditorLabel::EditRangeStart, QStringLiteral("0"));
         view_->ShowLabel(EditorLabel::EditRangeEnd, QStringLiteral("0"));
         return;
     }
-    GroupEnd = CurrentRow;
-    for (int r = CurrentRow; r < table.RowCount() && r < CurrentRow + kGroupSearchRows && !table.IsHeaderRow(r); ++r)
-        GroupEnd = r;
-    GroupStart = CurrentRow;
-    for (int r = CurrentRow; r > 0 && r > CurrentRow - kGroupSearchRows && !table.IsHeaderRow(r); --r)
-        GroupStart = r;
-    GroupFirstNumber = CellNumber(table.Cell(desc_col::Number, GroupStart)).value_or(0);
-    GroupLastNumber = CellNumber(table.Cell(desc_col::Number, GroupEnd)).value_or(0);
-    view_->ShowLabel(EditorLabel::EditRangeStart, QString::number(GroupFirstNumber));
-    view_->ShowLabel(EditorLabel::EditRangeEnd, QString::number(GroupLastNumber));
-    view_->ShowLabel(EditorLabel::LabelGroupRange,
-                     QStringLiteral("Group: %1 to %2").arg(GroupFirstNumber).arg(GroupLastNumber));
+    g.end = row;
+    for (int r = row; r < table.RowCount() && r < row + kGroupSearchRows && !table.IsHeaderRow(r); ++r)
+        g.end = r;
+    g.start = row;
+    for (int r = row; r > 0 && r > row - kGroupSearchRows && !table.IsHeaderRow(r); --r)
+        g.start = r;
+    g.firstNumber = CellNumber(table.Cell(desc_col::Number, g.start)).value_or(0);
+    g.lastNumber = CellNumber(table.Cell(desc_col::Number, g.end)).value_or(0);
+    view_->ShowLabel(EditorLabel::EditRangeStart, QString::number(g.firstNumber));
+    view_->ShowLabel(EditorLabel::EditRangeEnd, QString::number(g.lastNumber));
+    view_->ShowLabel(EditorLabel::LabelGroupRange, QStringLiteral("Group: %1 to %2").arg(g.firstNumber).arg(g.lastNumber));
     view_->EnableGroupCommands(link_.IsConnected());
     view_->RepaintTable();
     view_->RefreshParamLabel();
@@ -171,7 +172,7 @@ QStringList EditorTransfers::GroupActions() const
 {
     const DescriptionTable& table = model_.table;
     QStringList actions;
-    for (int r = GroupStart; r <= GroupEnd && r < table.RowCount(); ++r) {
+    for (int r = group_.start; r <= group_.end && r < table.RowCount(); ++r) {
         const qint32 n = table.items[r].param_nr;
         if (const std::optional<t_module_action> a = ModuleAction(n))
             actions.append(QStringLiteral("%1=%2 %3").arg(n).arg(table.Cell(desc_col::Value, r), QLatin1String(a->what)));
@@ -212,7 +213,7 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
     Run run(QStringLiteral("Get All Values"));
     if (!afterConnect)
         link_.VerifyLink(1);
-    view_->SetBusy(true);
+    const EditorBusyScope busy(*view_);
     auto command = [&](const QString& line) { return run.Note(link_.Command(line, kCommandMs), line); };
     auto request = [&](ParamNumber first, int count) {
         const LinkResult r = link_.RequestValues(first, count);
@@ -270,13 +271,15 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
         }
     }
     const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
-    if (result.ok)
+    if (result.ok) {
         valuesKnown_ = true;
+        model_.changed.clear();
+    }
 
     // Row 2, or when its group holds a row the module acts on, the header row below it: a store
     // right after reading never recalls a preset.
-    CurrentRow = PlainRow(2);
-    view_->SelectRow(CurrentRow);
+    group_.currentRow = PlainRow(2);
+    view_->SelectRow(group_.currentRow);
     ComputeGroup();
     view_->RepaintTable();
     panel_->ReadPanelSnapshot();
@@ -287,60 +290,57 @@ t_transfer_result EditorTransfers::ReadAllValues(bool afterConnect)
             view_->ShowLabel(EditorLabel::LabelVibratoActive, QStringLiteral("Active: ") + r.reply);
         link_.Command(QStringLiteral("9900=1"), kCommandMs);
     }
-    view_->SetBusy(false);
     return result;
 }
 
 t_transfer_result EditorTransfers::GetGroupValues()
 {
     Run run(QStringLiteral("Get Group Values"));
-    view_->SetBusy(true);
+    const EditorBusyScope busy(*view_);
     ComputeGroup();
     if (!HasGroup()) {
         Log(QStringLiteral("# No group selected"));
-        view_->SetBusy(false);
         return {true, 0, {}};
     }
-    Log(QStringLiteral("# Receive Param Group from %1 to %2").arg(GroupFirstNumber).arg(GroupLastNumber));
-    const std::optional<int> count = BoundedBlockCount(GroupFirstNumber, GroupLastNumber - GroupFirstNumber + 1);
+    Log(QStringLiteral("# Receive Param Group from %1 to %2").arg(group_.firstNumber).arg(group_.lastNumber));
+    const std::optional<int> count = BoundedBlockCount(group_.firstNumber, group_.lastNumber - group_.firstNumber + 1);
     if (!count) {
         run.Fail(QStringLiteral("the group holds no parameter numbers"));
     } else {
-        const LinkResult r = link_.RequestValues(GroupFirstNumber, *count);
+        const LinkResult r = link_.RequestValues(group_.firstNumber, *count);
         if (r.Ok())
             run.values = *count;
-        run.Note(r, QStringLiteral("#%1, %2 values").arg(GroupFirstNumber).arg(*count));
+        run.Note(r, QStringLiteral("#%1, %2 values").arg(group_.firstNumber).arg(*count));
         LetQueuedValuesLand();
         if (r.Ok())
-            ShowValuesRead(GroupFirstNumber, GroupFirstNumber + *count - 1);
+            ShowValuesRead(group_.firstNumber, group_.firstNumber + *count - 1);
     }
     const t_transfer_result result = Finish(run, QStringLiteral("# %1 values received from KJ6.5").arg(run.values));
-    view_->SetBusy(false);
+    if (result.ok)
+        ForgetChanges(group_.firstNumber, group_.lastNumber);
     return result;
 }
 
 t_transfer_result EditorTransfers::StoreGroupValues()
 {
     Run run(QStringLiteral("Store Group Values"));
-    view_->SetBusy(true);
+    const EditorBusyScope busy(*view_);
     ComputeGroup();
     if (!link_.IsConnected()) {
         run.Fail(QStringLiteral("not connected"));
         Log(QStringLiteral("### ERROR: ") + run.Error());
-        view_->SetBusy(false);
         return {false, 0, run.Error()};
     }
     const DescriptionTable& table = model_.table;
-    if (HasGroup() && GroupStart < GroupEnd) {
+    if (HasGroup() && group_.HasRows()) {
         const QStringList actions = GroupActions();
         if (!actions.isEmpty() &&
             !prompter_->Confirm(QStringLiteral("Store Group Values writes numbers that make the module act:\n%1\n"
                                                "Store the group %2..%3 anyway?")
                                     .arg(actions.join(QLatin1Char('\n')))
-                                    .arg(GroupFirstNumber)
-                                    .arg(GroupLastNumber))) {
+                                    .arg(group_.firstNumber)
+                                    .arg(group_.lastNumber))) {
             Log(QStringLiteral("# Store Group Values cancelled"));
-            view_->SetBusy(false);
             return {false, 0, QStringLiteral("cancelled")};
         }
     }
@@ -352,8 +352,8 @@ t_transfer_result EditorTransfers::StoreGroupValues()
     // A refused WEN=1 leaves the link there: the rows go out and their refusals are noted.
     command(QStringLiteral("WEN=1"), kCommandMs);
     if (!run.Gone()) {
-        if (HasGroup() && GroupStart < GroupEnd) {
-            for (int r = GroupStart; r <= GroupEnd; ++r) {
+        if (HasGroup() && group_.HasRows()) {
+            for (int r = group_.start; r <= group_.end; ++r) {
                 const QString key = table.Cell(desc_col::Number, r);
                 const QString value = table.Cell(desc_col::Value, r);
                 const std::optional<qint32> n = CellNumber(key);
@@ -377,7 +377,8 @@ t_transfer_result EditorTransfers::StoreGroupValues()
             command(QStringLiteral("WEN=0"), kCommandMs);
     }
     const t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
-    view_->SetBusy(false);
+    if (result.ok && HasGroup() && group_.HasRows())
+        ForgetChanges(group_.firstNumber, group_.lastNumber);
     return result;
 }
 
@@ -390,7 +391,7 @@ t_transfer_result EditorTransfers::StoreAllValues()
         return {false, 0, QStringLiteral("cancelled")};
     }
     Run run(QStringLiteral("Store all Values"));
-    view_->SetBusy(true);
+    const EditorBusyScope busy(*view_);
     Log(QStringLiteral("# Sending values..."));
     const bool open = run.Note(link_.Command(QStringLiteral("WEN=1"), kCommandMs), QStringLiteral("WEN=1"));
     view_->SelectRow(1);
@@ -417,8 +418,22 @@ t_transfer_result EditorTransfers::StoreAllValues()
             run.Note(link_.Command(QStringLiteral("WEN=0"), kCommandMs), QStringLiteral("WEN=0"));
     }
     const t_transfer_result result = Finish(run, QStringLiteral("# %1 values sent to KJ6.5").arg(run.values));
-    view_->SetBusy(false);
+    if (result.ok) {
+        model_.changed.clear();
+        view_->RepaintTable();
+    }
     return result;
+}
+
+void EditorTransfers::ForgetChanges(ParamNumber first, ParamNumber last)
+{
+    for (auto it = model_.changed.begin(); it != model_.changed.end();) {
+        if (*it >= first && *it <= last)
+            it = model_.changed.erase(it);
+        else
+            ++it;
+    }
+    view_->RepaintTable();
 }
 
 void EditorTransfers::ApplyReceivedValue(ParamNumber n, int value)

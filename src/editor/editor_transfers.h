@@ -1,7 +1,8 @@
 #pragma once
-// The editor's group and table transfers and INI commands over the link: the group around the
+// The editor's mover of values between the table and the module or a file: the group around the
 // selected row, reading and storing groups and the whole table, the value hook through which
-// every value from the module reaches the table, and INI value files.
+// every value from the module reaches the table, description files and INI value files. What it
+// moves clears or sets the model's change marks (EditorModel::changed).
 
 #include "editor/editor_lists.h"
 #include "editor/editor_view.h"
@@ -32,6 +33,17 @@ struct t_transfer_result {
 
 enum class t_ini_scope { table, group };
 
+// The selected row and the group around it: the rows between the header rows above and below.
+struct t_editor_group {
+    int currentRow = 1;
+    int start = 1;
+    int end = 1;
+    ParamNumber firstNumber = 0;  // of the start row; kept from before while a header row is selected
+    ParamNumber lastNumber = 0;
+    // More than one row: what the group stores and the INI group file and pop-up menu act on.
+    bool HasRows() const { return start < end; }
+};
+
 // The block limits: the module takes 1..256 values per block, numbers up to 9999.
 inline constexpr int kMaxBlockCount = 256;
 
@@ -61,15 +73,12 @@ public:
     void InstallHooks();
 
     // ---- Group ------------------------------------------------------------------------------
-    int CurrentRow = 1;
-    int GroupStart = 1;
-    int GroupEnd = 1;
-    ParamNumber GroupFirstNumber = 0;
-    ParamNumber GroupLastNumber = 0;
-    void SetCurrentRow(int row) { CurrentRow = row; }
+    const t_editor_group& Group() const { return group_; }
+    int CurrentRow() const { return group_.currentRow; }
+    void SetCurrentRow(int row) { group_.currentRow = row; }
     void ComputeGroup();
     // False while the selected row is a header row.
-    bool HasGroup() const { return !model_.table.IsHeaderRow(CurrentRow); }
+    bool HasGroup() const { return !model_.table.IsHeaderRow(group_.currentRow); }
     // "1268=3 recalls the preset of the value's number" for each row of the group whose number
     // makes the module act (ModuleAction).
     QStringList GroupActions() const;
@@ -134,6 +143,8 @@ private:
     // "writing 8500 activates ..." for the first number of the section the module acts on.
     QString SectionAction(const t_section& section) const;
     void RefuseTable(const QString& path, const t_checked_table& checked);
+    // The values first..last now agree with the module.
+    void ForgetChanges(ParamNumber first, ParamNumber last);
 
     Link& link_;
     EditorModel& model_;
@@ -146,6 +157,7 @@ private:
     QString userFolder_;
     QString editorFilesFolder_;
     std::function<QString()> stamp_;
+    t_editor_group group_;
     bool valuesKnown_ = false;
 };
 

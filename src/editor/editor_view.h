@@ -32,7 +32,20 @@ public:
     virtual void RefreshParamLabel() {}
     // A new table is in place: jump buttons, "Go to Entry..." and the value editor follow it.
     virtual void TableLoaded() {}
+    // Called by EditorBusyScope alone, so that every true is followed by one false.
     virtual void SetBusy(bool /*busy*/) {}
+};
+
+// The view is busy for one operation, whichever way it ends; scopes nest.
+class EditorBusyScope {
+public:
+    explicit EditorBusyScope(EditorView& view) : view_(view) { view_.SetBusy(true); }
+    ~EditorBusyScope() { view_.SetBusy(false); }
+    EditorBusyScope(const EditorBusyScope&) = delete;
+    EditorBusyScope& operator=(const EditorBusyScope&) = delete;
+
+private:
+    EditorView& view_;
 };
 
 // The tab/drawbar panel as the editor sees it; a hidden panel shows nothing.

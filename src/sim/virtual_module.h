@@ -84,7 +84,7 @@ public:
     // A value the host set; not reported back. Numbers outside 0..9999 are ignored.
     void SetValue(ParamNumber n, int value);
 
-    // ---- Command lines ----------------------------------------------------------------------
+    // ---- Command lines (module_commands.cpp) ------------------------------------------------
     // Interprets one command line (without its CR) and returns the reply and any block work.
     CommandResult Execute(const QByteArray& line);
 
@@ -95,15 +95,16 @@ public:
     static int BlockLength(ModuleBlock kind);
     // Takes a block the host sent after announcing it; returns the reply line.
     QByteArray ReceiveBlock(const QByteArray& bytes);
+    // A temporary preset the host sent ("8605=1" activates it, "8606=<n>" stores it).
+    void SetTemporaryPreset(const QByteArray& record) { tempPreset_ = record.left(kEditPageSize); }
+    const QByteArray& TemporaryPreset() const { return tempPreset_; }
 
+    // ---- Flash images and activation (module_flash.cpp) ------------------------------------
     // Writes bytes (at most one block) to the start of flash block n; false when n or the length
     // is out of range. Both transports write uploaded blocks through here.
     bool WriteFlashBlock(int block, const QByteArray& bytes);
     // The 16-bit sum of count flash blocks from first, as the host sums an uploaded file.
     quint16 FlashSum(int first, int count) const;
-    // A temporary preset the host sent ("8605=1" activates it, "8606=<n>" stores it).
-    void SetTemporaryPreset(const QByteArray& record) { tempPreset_ = record.left(kEditPageSize); }
-    const QByteArray& TemporaryPreset() const { return tempPreset_; }
     // The bare bytes that followed "RCS=<n>": a scan core that runs until the next restart.
     QByteArray ReceiveScanCore(const QByteArray& bytes);
 

@@ -17,8 +17,10 @@ struct Kj65Run {
     QString err;
 };
 
-// A wait far beyond every time-out of the link; a run that needs it has hung.
-constexpr int kKj65WaitMs = 60000;
+// A wait far beyond every time-out of the link and beyond a whole update of the demo files over
+// the serial pseudo-terminal on a loaded machine (over a minute at times); a run that needs it
+// has hung. It ends as soon as kj65 does.
+constexpr int kKj65WaitMs = 300000;
 
 // Runs kj65 with env, its data folder (where update transcripts go) a temporary one of the test
 // program unless env names another.

@@ -33,12 +33,17 @@ public:
     void ShowLabel(EditorLabel label, const QString& text) override { labels[label] = text; }
     void EnableGroupCommands(bool enabled) override { groupCommands = enabled; }
     void SelectRow(int row) override { selected.append(row); }
-    void SetBusy(bool busy) override { busyChanges.append(busy); }
+    void SetBusy(bool busy) override
+    {
+        busyChanges.append(busy);
+        busyDepth += busy ? 1 : -1;
+    }
 
     QMap<EditorLabel, QString> labels;
     bool groupCommands = false;
     QList<int> selected;
     QList<bool> busyChanges;
+    int busyDepth = 0;  // 0 once every operation that made the view busy has ended
 };
 
 class RecordingPanel : public EditorPanel {

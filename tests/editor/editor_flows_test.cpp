@@ -34,14 +34,14 @@ TEST_P(EditorFlowsOverLink, ReadsShowEveryValueTheyRead)
 {
     ASSERT_EQ(Cell(1000), "8");
     ASSERT_EQ(Cell(1601), "9");
-    ASSERT_TRUE(flows->GetAllValues().ok);
+    ASSERT_TRUE(transfers->GetAllValues().ok);
     EXPECT_EQ(Cell(1000), "0");
     EXPECT_EQ(Cell(1601), "0");
     EXPECT_EQ(Cell(1600), "120");  // the module's own value
 
     model.table.SetRowValue(RowOf(1601), 55);  // as an INI file leaves it
     transfers->SetCurrentRow(RowOf(1601));
-    ASSERT_TRUE(flows->GetGroupValues().ok);
+    ASSERT_TRUE(transfers->GetGroupValues().ok);
     EXPECT_EQ(Cell(1601), "0");
 }
 
@@ -56,13 +56,19 @@ TEST_P(EditorFlowsOverLink, ChangedRowsAreMarkedUntilStoredOrReadBack)
     EXPECT_FALSE(flows->IsChanged(RowOf(1000)));
 
     transfers->SetCurrentRow(row);
-    ASSERT_TRUE(flows->StoreGroupValues().ok);
+    ASSERT_TRUE(transfers->StoreGroupValues().ok);
     EXPECT_FALSE(flows->IsChanged(row));
 
     flows->SetValueFromEditor(row, 41);
-    ASSERT_TRUE(flows->GetAllValues().ok);
+    ASSERT_TRUE(transfers->GetAllValues().ok);
     EXPECT_FALSE(flows->AnyChanged());
     EXPECT_EQ(Cell(1601), "41");
+
+    // "Open Table" reads every value back, too, whether a file was chosen or not.
+    flows->SetValueFromEditor(row, 42);
+    ASSERT_TRUE(flows->IsChanged(row));
+    transfers->OpenTable();
+    EXPECT_FALSE(flows->AnyChanged());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, EditorFlowsOverLink, ::testing::Values(RigKind::serial, RigKind::midi));

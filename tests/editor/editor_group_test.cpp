@@ -38,37 +38,37 @@ QStringList Section(const QString& title, int first, int n)
 TEST(EditorGroup, HeaderRowSelectsNoGroup)
 {
     Editor e(TestTable());
-    e.transfers.CurrentRow = 3;
+    e.transfers.SetCurrentRow(3);
     e.transfers.ComputeGroup();
     EXPECT_EQ(e.view.labels[EditorLabel::LabelGroupRange], "Group: 1000 to 1003");
 
-    e.transfers.CurrentRow = 6;  // "#,System Inits"
+    e.transfers.SetCurrentRow(6);  // "#,System Inits"
     e.transfers.ComputeGroup();
     EXPECT_FALSE(e.transfers.HasGroup());
-    EXPECT_EQ(e.transfers.GroupStart, 6);
-    EXPECT_EQ(e.transfers.GroupEnd, 6);
+    EXPECT_EQ(e.transfers.Group().start, 6);
+    EXPECT_EQ(e.transfers.Group().end, 6);
     EXPECT_EQ(e.view.labels[EditorLabel::LabelGroupRange], "Group: (none selected)");
     EXPECT_EQ(e.view.labels[EditorLabel::EditRangeStart], "0");
     EXPECT_EQ(e.view.labels[EditorLabel::EditRangeEnd], "0");
     EXPECT_FALSE(e.view.groupCommands);
-    EXPECT_EQ(e.transfers.GroupFirstNumber, 1000);  // kept from before
+    EXPECT_EQ(e.transfers.Group().firstNumber, 1000);  // kept from before
 }
 
 TEST(EditorGroup, RowBelowAHeaderGetsTheWholeSection)
 {
     Editor e(TestTable());
-    e.transfers.CurrentRow = 7;
+    e.transfers.SetCurrentRow(7);
     e.transfers.ComputeGroup();
-    EXPECT_EQ(e.transfers.GroupStart, 7);
-    EXPECT_EQ(e.transfers.GroupEnd, 8);
+    EXPECT_EQ(e.transfers.Group().start, 7);
+    EXPECT_EQ(e.transfers.Group().end, 8);
     EXPECT_EQ(e.view.labels[EditorLabel::EditRangeStart], "1496");
     EXPECT_EQ(e.view.labels[EditorLabel::EditRangeEnd], "1497");
     EXPECT_FALSE(e.view.groupCommands);  // no link
 
-    e.transfers.CurrentRow = 12;  // the last row of the table
+    e.transfers.SetCurrentRow(12);  // the last row of the table
     e.transfers.ComputeGroup();
-    EXPECT_EQ(e.transfers.GroupStart, 10);
-    EXPECT_EQ(e.transfers.GroupEnd, 12);
+    EXPECT_EQ(e.transfers.Group().start, 10);
+    EXPECT_EQ(e.transfers.Group().end, 12);
 }
 
 TEST(EditorGroup, WithoutHeadersTheGroupIsBoundedTo256Rows)
@@ -77,14 +77,14 @@ TEST(EditorGroup, WithoutHeadersTheGroupIsBoundedTo256Rows)
     for (int i = 0; i < 600; ++i)
         lines.append(QStringLiteral("%1,row").arg(2000 + i));
     Editor e(TableOf(lines));
-    e.transfers.CurrentRow = 5;
+    e.transfers.SetCurrentRow(5);
     e.transfers.ComputeGroup();
-    EXPECT_EQ(e.transfers.GroupStart, 1);  // no header above: row 1
-    EXPECT_EQ(e.transfers.GroupEnd, 5 + 255);
-    e.transfers.CurrentRow = 300;
+    EXPECT_EQ(e.transfers.Group().start, 1);  // no header above: row 1
+    EXPECT_EQ(e.transfers.Group().end, 5 + 255);
+    e.transfers.SetCurrentRow(300);
     e.transfers.ComputeGroup();
-    EXPECT_EQ(e.transfers.GroupStart, 300 - 255);
-    EXPECT_EQ(e.transfers.GroupEnd, 300 + 255);
+    EXPECT_EQ(e.transfers.Group().start, 300 - 255);
+    EXPECT_EQ(e.transfers.Group().end, 300 + 255);
 }
 
 TEST(EditorSections, WalkSkipsEmptyAndUnnumberedSections)

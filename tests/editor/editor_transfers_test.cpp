@@ -1,8 +1,12 @@
 // The four transfers against the in-process virtual module, over the serial cable and over MIDI:
 // what reaches the table and the module, the log's counts, and a module that does not answer.
+#include "editor/editor_flows.h"
 #include "editor_fixture.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +77,7 @@ TEST_P(EditorTransfersOverLink, GetAllValuesReadsTheEditPageAsOneBlock)
     EXPECT_EQ(rig->ctx.mirror.Get(1000), 5);
     EXPECT_EQ(panel.shown.value(1000), 5);
     EXPECT_EQ(view.labels[EditorLabel::LabelVibratoActive], "Active: 3");
-    EXPECT_EQ(transfers->CurrentRow, 2);
+    EXPECT_EQ(transfers->CurrentRow(), 2);
     EXPECT_EQ(view.labels[EditorLabel::LabelGroupRange], "Group: 1000 to 1003");
     EXPECT_TRUE(view.groupCommands);
     EXPECT_EQ(view.busyChanges, QList<bool>({true, false}));
@@ -110,7 +114,7 @@ TEST_P(EditorTransfersOverLink, GroupsGoBothWays)
 {
     rig->module.SetValue(1600, 33);
     rig->module.SetValue(1602, 44);
-    transfers->CurrentRow = 11;
+    transfers->SetCurrentRow(11);
     t_transfer_result r = transfers->GetGroupValues();
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.values, 3);
@@ -119,7 +123,7 @@ TEST_P(EditorTransfersOverLink, GroupsGoBothWays)
     EXPECT_TRUE(Log().contains("# Receive Param Group from 1600 to 1602"));
     EXPECT_TRUE(Log().contains("# 3 values received from KJ6.5"));
 
-    transfers->CurrentRow = 3;  // 1000..1003 with the cells 8, 3, 1, 2
+    transfers->SetCurrentRow(3);  // 1000..1003 with the cells 8, 3, 1, 2
     model.table.SetRowValue(3, 4);
     r = transfers->StoreGroupValues();
     EXPECT_TRUE(r.ok) << r.error.toStdString();
@@ -132,7 +136,7 @@ TEST_P(EditorTransfersOverLink, GroupsGoBothWays)
     ExpectDone();
 
     const int before = int(Log().size());
-    transfers->CurrentRow = 6;  // a header row
+    transfers->SetCurrentRow(6);  // a header row
     r = transfers->GetGroupValues();
     EXPECT_EQ(r.values, 0);
     EXPECT_EQ(Log().mid(before), QStringList({"# No group selected"}));
@@ -147,13 +151,13 @@ TEST_P(EditorTransfersOverLink, AGroupOfRecallRowsIsStoredOnlyAfterAsking)
     rig->module.SetValue(1268, 7);
     ASSERT_TRUE(transfers->GetAllValues().ok);
     // What the program selects on its own is no group: the header below the recall rows.
-    EXPECT_EQ(transfers->CurrentRow, 4);
+    EXPECT_EQ(transfers->CurrentRow(), 4);
     EXPECT_EQ(view.selected.last(), 4);
     EXPECT_FALSE(transfers->HasGroup());
     EXPECT_FALSE(view.groupCommands);
 
     rig->module.Trace().Clear();
-    transfers->CurrentRow = 2;
+    transfers->SetCurrentRow(2);
     model.table.SetRowValue(2, 3);
     prompter.answer = false;
     t_transfer_result r = transfers->StoreGroupValues();
@@ -174,7 +178,7 @@ TEST_P(EditorTransfersOverLink, AGroupOfRecallRowsIsStoredOnlyAfterAsking)
     EXPECT_EQ(rig->module.Value(1268), 3);
 
     // A group of plain values is stored without a question.
-    transfers->CurrentRow = 6;
+    transfers->SetCurrentRow(6);
     EXPECT_TRUE(transfers->StoreGroupValues().ok);
     EXPECT_EQ(prompter.questions.size(), 2);
 }
@@ -182,7 +186,7 @@ TEST_P(EditorTransfersOverLink, AGroupOfRecallRowsIsStoredOnlyAfterAsking)
 // A cell outside the row's range (an old file, a refused INI line) is not sent with the group.
 TEST_P(EditorTransfersOverLink, AGroupStoreSendsOnlyValuesTheRowsTake)
 {
-    transfers->CurrentRow = 3;  // 1000..1003, maximum 8 on 1000 and 1001
+    transfers->SetCurrentRow(3);  // 1000..1003, maximum 8 on 1000 and 1001
     model.table.cells.rows[2][desc_col::Value] = QStringLiteral("300");
     rig->module.Trace().Clear();
     const t_transfer_result r = transfers->StoreGroupValues();
@@ -251,7 +255,7 @@ TEST_P(EditorTransfersOverLink, SilentModuleEndsEachTransferWithAnError)
     EXPECT_FALSE(transfers->ValuesKnown());
     EXPECT_EQ(view.busyChanges.last(), false);
 
-    transfers->CurrentRow = 2;
+    transfers->SetCurrentRow(2);
     logStart = int(rig->LogLines().size());
     r = transfers->GetGroupValues();
     ExpectFailed(r, "# 0 values received from KJ6.5", "Get Group Values");
@@ -281,11 +285,56 @@ TEST_P(EditorTransfersOverLink, ModuleErrorsAreReportedAndTheTransferGoesOn)
     EXPECT_GE(r.values, 7);
     ExpectFailed(r, QStringLiteral("# %1 values sent to KJ6.5").arg(r.values), "Store all Values");
 
-    transfers->CurrentRow = 3;
+    transfers->SetCurrentRow(3);
     logStart = int(rig->LogLines().size());
     const t_transfer_result group = transfers->StoreGroupValues();
     EXPECT_EQ(group.values, 0);
     ExpectFailed(group, "# 0 values sent to KJ6.5", "Store Group Values");
+}
+
+// Every way out of an operation, the early ones included, leaves the editor idle.
+TEST_P(EditorTransfersOverLink, EveryWayOutLeavesTheEditorIdle)
+{
+    EditorFlows flows(rig->link, model, *transfers);
+    flows.SetView(&view);
+    flows.SetPrompter(&prompter);
+    prompter.answer = false;
+    const QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool busy;  // whether the view was made busy at all
+    } const cases[] = {
+        {"a group read on a header row", [&] { transfers->SetCurrentRow(6); transfers->GetGroupValues(); }, true},
+        {"a group store of recall rows answered no",
+         [&] {
+             model.table = TableOf({"T", "#,Presets", "1268,Preset,0,\"Preset Number\",99,None",
+                                    "1269,\"Upper voice\",0,temp_value,39,None"});
+             transfers->SetCurrentRow(2);
+             transfers->StoreGroupValues();
+         },
+         true},
+        {"a table store answered no", [&] { transfers->StoreAllValues(); }, false},
+        {"an INI file that is not there", [&] { transfers->LoadIniValues(dir.filePath("none.ini")); }, false},
+        {"a group store without a link",
+         [&] {
+             rig->link.Disconnect();
+             transfers->SetCurrentRow(2);
+             transfers->StoreGroupValues();
+         },
+         true},
+        {"a connect whose board information is not read",
+         [&] { EXPECT_EQ(flows.Connect(true, [] { return false; }), t_connect_outcome::no_board_info); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.busyChanges.clear();
+        c.run();
+        EXPECT_EQ(view.busyDepth, 0);
+        EXPECT_EQ(!view.busyChanges.isEmpty(), c.busy);
+    }
+    EXPECT_EQ(prompter.questions.size(), 2) << prompter.questions.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, EditorTransfersOverLink, ::testing::Values(RigKind::serial, RigKind::midi),
@@ -307,7 +356,7 @@ TEST(EditorTransfersWithoutLink, EveryTransferSaysTheLinkIsClosed)
     using Transfer = t_transfer_result (EditorTransfers::*)();
     for (Transfer t : {&EditorTransfers::GetAllValues, &EditorTransfers::GetGroupValues,
                        &EditorTransfers::StoreGroupValues, &EditorTransfers::StoreAllValues}) {
-        transfers.CurrentRow = 2;
+        transfers.SetCurrentRow(2);
         log.clear();
         const t_transfer_result r = (transfers.*t)();
         QCoreApplication::processEvents();

@@ -51,7 +51,7 @@ TEST_F(IniEditor, TableFileHoldsTheTaggedRowsAndTheTitles)
 TEST_F(IniEditor, GroupFileHoldsTheGroupOnly)
 {
     prompter.file = Path("group.ini");
-    transfers.CurrentRow = 11;
+    transfers.SetCurrentRow(11);
     ASSERT_TRUE(transfers.SaveIniValues(t_ini_scope::group));
     EXPECT_EQ(prompter.choices[0].proposedName, "my_ini_group_1600_1602.ini");
     EXPECT_EQ(prompter.choices[0].title, "Save Table Group to INI File:");
@@ -60,7 +60,7 @@ TEST_F(IniEditor, GroupFileHoldsTheGroupOnly)
     EXPECT_TRUE(Log().contains("# 2 values written."));
     EXPECT_FALSE(Log().contains("# Saved file as \"group.ini\""));
 
-    transfers.CurrentRow = 9;  // a header row: no group, no rows
+    transfers.SetCurrentRow(9);  // a header row: no group, no rows
     ASSERT_TRUE(transfers.WriteIniValues(Path("none.ini"), t_ini_scope::group));
     EXPECT_EQ(FileBytes(Path("none.ini")), QByteArray("/ Group Setup File, Date: 13.12.2026 04:39:21\r\nWEN=1\r\nWEN=0\r\n"));
 }

@@ -27,10 +27,7 @@ QString Cells(const CcTable& table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::optional<QStringList> lines = ReadTextLines(fuzz::ScratchFile(fuzz::Bytes(data, size)));
-    if (!lines)
-        return 0;
-    const std::optional<CcTable> first = ParseCcCsv(*lines);
+    const std::optional<CcTable> first = ParseCcCsv(SplitTextLines(fuzz::Bytes(data, size)));
     if (!first)
         return 0;
     QString why;

@@ -8,10 +8,7 @@ using namespace kj65;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::optional<QStringList> lines = ReadTextLines(fuzz::ScratchFile(fuzz::Bytes(data, size)));
-    if (!lines)
-        return 0;
-    for (const QString& line : *lines) {
+    for (const QString& line : SplitTextLines(fuzz::Bytes(data, size))) {
         const std::optional<t_ini_line> parsed = ParseIniLine(line);
         if (parsed)
             fuzz::Check(parsed->number >= 1 && parsed->number <= 9999 && parsed->value >= 0,

@@ -11,10 +11,7 @@ using namespace kj65;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::optional<QStringList> lines = ReadTextLines(fuzz::ScratchFile(fuzz::Bytes(data, size)));
-    if (!lines)
-        return 0;
-    for (const QString& line : *lines) {
+    for (const QString& line : SplitTextLines(fuzz::Bytes(data, size))) {
         ParseIniLine(line);
         ReplyInt(line);
         const QString command = line.mid(1).toUpper();

@@ -76,18 +76,18 @@ QVariant EditorTableModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return table.Cell(col, row);
     case Qt::FontRole:
-        if (header || (col == desc_col::Value && item.row_type != t_savedest::save_none && row != transfers_.CurrentRow))
+        if (header || (col == desc_col::Value && item.row_type != t_savedest::save_none && row != transfers_.CurrentRow()))
             return BoldFont();
         return {};
     case Qt::ForegroundRole:
         if (header)
             return QColor(Qt::black);
-        if (col == desc_col::Number && row >= transfers_.GroupStart && row <= transfers_.GroupEnd &&
-            transfers_.GroupStart < transfers_.GroupEnd)
+        if (col == desc_col::Number && row >= transfers_.Group().start && row <= transfers_.Group().end &&
+            transfers_.Group().HasRows())
             return kGroupNumber;
         if (col >= desc_col::Value && item.row_type == t_savedest::save_none)
             return kSilver;
-        if (col == desc_col::Value && row != transfers_.CurrentRow)
+        if (col == desc_col::Value && row != transfers_.CurrentRow())
             return LookColour(DestinationLook(item.row_type, mirror_.Get(kPresetMask)));
         return {};
     case Qt::BackgroundRole:

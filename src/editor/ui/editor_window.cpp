@@ -188,7 +188,7 @@ void TForm1::SelectRow(int row)
 
 void TForm1::RefreshParamLabel()
 {
-    const int row = transfers_.CurrentRow;
+    const int row = transfers_.CurrentRow();
     LabelParamNumber->setText(model_.table.Cell(desc_col::Number, row) + QLatin1Char('=') +
                               model_.table.Cell(desc_col::Value, row));
     repaint_ = true;
@@ -200,8 +200,8 @@ void TForm1::TableLoaded()
     RefreshJumpButtons();
     RebuildGotoMenu();
     ApplyFilter();
-    if (transfers_.CurrentRow >= model_.table.RowCount())
-        transfers_.CurrentRow = 1;
+    if (transfers_.CurrentRow() >= model_.table.RowCount())
+        transfers_.SetCurrentRow(1);
     PlaceEditors();
 }
 
@@ -243,7 +243,7 @@ void TForm1::StringGrid1SelectCell(int row)
 void TForm1::PlaceEditors()
 {
     const DescriptionTable& table = model_.table;
-    const int row = transfers_.CurrentRow;
+    const int row = transfers_.CurrentRow();
     if (row < 1 || row >= table.RowCount() || table.items[row].row_type == t_savedest::save_header ||
         StringGrid1->isRowHidden(EditorTableModel::ModelRow(row))) {
         Editors->HideAll();
@@ -270,15 +270,15 @@ void TForm1::PlaceEditors()
 
 void TForm1::OnTrackMoved(int position)
 {
-    if (flows_.IsNewValue(transfers_.CurrentRow, position))
-        flows_.SetValueFromEditor(transfers_.CurrentRow, position);
+    if (flows_.IsNewValue(transfers_.CurrentRow(), position))
+        flows_.SetValueFromEditor(transfers_.CurrentRow(), position);
 }
 
 void TForm1::OnCodeChosen(const ListTable& list, int entry)
 {
     const int code = CodeOfEntry(list, entry);
-    if (flows_.IsNewValue(transfers_.CurrentRow, code))
-        flows_.SetValueFromEditor(transfers_.CurrentRow, code);
+    if (flows_.IsNewValue(transfers_.CurrentRow(), code))
+        flows_.SetValueFromEditor(transfers_.CurrentRow(), code);
 }
 
 void TForm1::StringGrid1Enter(int row)
@@ -286,7 +286,7 @@ void TForm1::StringGrid1Enter(int row)
     flows_.SendTypedValue(row);
     repaint_ = true;
     PlaceEditors();
-    StringGrid1->setCurrentIndex(GridModel->index(EditorTableModel::ModelRow(transfers_.CurrentRow), desc_col::Value));
+    StringGrid1->setCurrentIndex(GridModel->index(EditorTableModel::ModelRow(transfers_.CurrentRow()), desc_col::Value));
 }
 
 void TForm1::StringGrid1MouseDown(const QPoint& pos)
@@ -296,10 +296,10 @@ void TForm1::StringGrid1MouseDown(const QPoint& pos)
         return;
     // The menu acts on the row it was opened on: select it first, then name its group.
     SelectRow(EditorTableModel::TableRow(index.row()));
-    if (transfers_.GroupStart >= transfers_.GroupEnd)
+    if (!transfers_.Group().HasRows())
         return;
-    const ParamNumber first = transfers_.GroupFirstNumber;
-    const ParamNumber last = transfers_.GroupLastNumber;
+    const ParamNumber first = transfers_.Group().firstNumber;
+    const ParamNumber last = transfers_.Group().lastNumber;
     Action(QStringLiteral("GetGroupValues2"))->setText(GroupMenuCaption(QStringLiteral("Get Group Values"), first, last));
     Action(QStringLiteral("StoreGroupValues2"))
         ->setText(GroupMenuCaption(QStringLiteral("Store Group Values"), first, last));
@@ -334,7 +334,7 @@ void TForm1::KeepSelectionVisible()
     const int top = StringGrid1->rowAt(0);
     if (top < 0)
         return;
-    const int currentModelRow = EditorTableModel::ModelRow(transfers_.CurrentRow);
+    const int currentModelRow = EditorTableModel::ModelRow(transfers_.CurrentRow());
     const QRect current = StringGrid1->visualRect(GridModel->index(currentModelRow, desc_col::Value));
     if (StringGrid1->isRowHidden(currentModelRow) || current.bottom() < 0) {
         SelectRow(EditorTableModel::TableRow(top));
@@ -375,7 +375,7 @@ void TForm1::Timer1Timer()
     }
     BtnDisconnect->setVisible(link_.IsConnected());
     BtnConnect->setVisible(!link_.IsConnected());
-    Action(QStringLiteral("SaveActiveGrouptoINI1"))->setEnabled(transfers_.GroupStart < transfers_.GroupEnd);
+    Action(QStringLiteral("SaveActiveGrouptoINI1"))->setEnabled(transfers_.Group().HasRows());
     if (Action(QStringLiteral("Closeconnection1"))->isEnabled() != link_.IsConnected())
         ApplyConnectionState();
     RefreshWindowMenu();
@@ -438,7 +438,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {  // while typing the cell editor has the keys
-            StringGrid1Enter(transfers_.CurrentRow);
+            StringGrid1Enter(transfers_.CurrentRow());
             return true;
         }
     }

@@ -57,7 +57,7 @@ public:
     EditorModel& Model() { return model_; }
     EditorTransfers& Transfers() { return transfers_; }
     EditorFlows& Flows() { return flows_; }
-    int CurrentRow() const { return transfers_.CurrentRow; }
+    int CurrentRow() const { return transfers_.CurrentRow(); }
     // The menu entry or pop-up entry with that object name.
     QAction* Action(const QString& objectName) const;
 

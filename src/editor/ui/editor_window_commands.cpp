@@ -143,16 +143,16 @@ void TForm1::RunMenuCommand(const QString& name)
     static const QMap<QString, std::function<void(TForm1&)>> commands = {
         {QStringLiteral("Opentable1"), [](TForm1& f) { f.transfers_.OpenTable(); }},  // reads all values too
         {QStringLiteral("Savetable1"), [](TForm1& f) { f.transfers_.SaveTable(); }},
-        {QStringLiteral("LoadINIfiletotable1"), [](TForm1& f) { f.flows_.LoadIniValues(); }},
+        {QStringLiteral("LoadINIfiletotable1"), [](TForm1& f) { f.transfers_.MenuLoadINIClick(); }},
         {QStringLiteral("SaveTabletoINIfile1"), [](TForm1& f) { f.transfers_.SaveIniValues(t_ini_scope::table); }},
         {QStringLiteral("SaveActiveGrouptoINI1"), [](TForm1& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
         {QStringLiteral("SaveGroupValuesINIFile1"), [](TForm1& f) { f.transfers_.SaveIniValues(t_ini_scope::group); }},
-        {QStringLiteral("Getallvalues1"), [](TForm1& f) { f.flows_.GetAllValues(); }},
-        {QStringLiteral("Getgroupvalues1"), [](TForm1& f) { f.flows_.GetGroupValues(); }},
-        {QStringLiteral("GetGroupValues2"), [](TForm1& f) { f.flows_.GetGroupValues(); }},
-        {QStringLiteral("StoreGroupValues1"), [](TForm1& f) { f.flows_.StoreGroupValues(); }},
-        {QStringLiteral("StoreGroupValues2"), [](TForm1& f) { f.flows_.StoreGroupValues(); }},
-        {QStringLiteral("SendallParamValues1"), [](TForm1& f) { f.flows_.StoreAllValues(); }},
+        {QStringLiteral("Getallvalues1"), [](TForm1& f) { f.transfers_.GetAllValues(); }},
+        {QStringLiteral("Getgroupvalues1"), [](TForm1& f) { f.transfers_.GetGroupValues(); }},
+        {QStringLiteral("GetGroupValues2"), [](TForm1& f) { f.transfers_.GetGroupValues(); }},
+        {QStringLiteral("StoreGroupValues1"), [](TForm1& f) { f.transfers_.StoreGroupValues(); }},
+        {QStringLiteral("StoreGroupValues2"), [](TForm1& f) { f.transfers_.StoreGroupValues(); }},
+        {QStringLiteral("SendallParamValues1"), [](TForm1& f) { f.transfers_.StoreAllValues(); }},
         {QStringLiteral("abDBPanel1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm4"), true); }},
         {QStringLiteral("UpdateFinalize1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm3"), false); }},
         {QStringLiteral("PresetMover1"), [](TForm1& f) { f.ShowWindow(QStringLiteral("TForm6"), false); }},
@@ -253,7 +253,7 @@ void TForm1::BtnGotoTagClick(const QString& caption, int tag)
         transfers_.ComputeGroup();
     }
     if (tag == kTagGetGroup)
-        flows_.GetGroupValues();
+        transfers_.GetGroupValues();
     repaint_ = true;
 }
 
@@ -286,12 +286,13 @@ void TForm1::ClearBoardView()
 
 void TForm1::ConnectToModule(bool silent)
 {
-    SetBusy(true);
-    ClearBoardView();
-    link_.State().DebugMessages = CheckBoxDebugMsg->isChecked();
-    flows_.Connect(silent, [this] { return activation_.RefreshBoardInfo(); });
-    services_.UploadRecord.ScriptRunning = false;
-    SetBusy(false);
+    {
+        const BusyScope busy(services_);
+        ClearBoardView();
+        link_.State().DebugMessages = CheckBoxDebugMsg->isChecked();
+        flows_.Connect(silent, [this] { return activation_.RefreshBoardInfo(); });
+        services_.UploadRecord.ScriptRunning = false;
+    }
     ApplyConnectionState();
 }
 

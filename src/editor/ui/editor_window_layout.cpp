@@ -117,12 +117,12 @@ void TForm1::BuildGrid()
     Editors = new ValueEditors(StringGrid1->viewport());
     connect(Editors, &ValueEditors::trackMoved, this, &TForm1::OnTrackMoved);
     connect(Editors, &ValueEditors::tabToggled, this,
-            [this](int value) { flows_.SetValueFromEditor(transfers_.CurrentRow, value); });
+            [this](int value) { flows_.SetValueFromEditor(transfers_.CurrentRow(), value); });
     connect(Editors, &ValueEditors::bitsClicked, this,
-            [this](int value) { flows_.SetValueFromEditor(transfers_.CurrentRow, value); });
+            [this](int value) { flows_.SetValueFromEditor(transfers_.CurrentRow(), value); });
     connect(Editors, &ValueEditors::dropDownChosen, this, [this](int index) {
-        if (flows_.IsNewValue(transfers_.CurrentRow, index))
-            flows_.SetValueFromEditor(transfers_.CurrentRow, index);
+        if (flows_.IsNewValue(transfers_.CurrentRow(), index))
+            flows_.SetValueFromEditor(transfers_.CurrentRow(), index);
     });
     connect(Editors, &ValueEditors::buttonAssignChosen, this,
             [this](int entry) { OnCodeChosen(model_.ButtonAssignList, entry); });
@@ -321,7 +321,7 @@ QWidget* TForm1::BuildJumpPanel()
         QStringLiteral("Store highlighted param group to EEPROM as Init/Finalize Voice resp. Startup Defaults"));
     BtnSaveValues->setStatusTip(BtnSaveValues->toolTip());
     BtnSaveValues->setEnabled(false);
-    connect(BtnSaveValues, &QPushButton::clicked, this, [this] { flows_.StoreGroupValues(); });
+    connect(BtnSaveValues, &QPushButton::clicked, this, [this] { transfers_.StoreGroupValues(); });
     storeColumn->addWidget(LabelGroupRange);
     storeColumn->addWidget(BtnSaveValues);
     storeColumn->addWidget(new QLabel(QStringLiteral("to KJ6.5 Device"), store), 0, Qt::AlignHCenter);
