@@ -28,7 +28,7 @@ DescriptionTable TestTable();
 QByteArray FileBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
-class RecordingView : public EditorView {
+class EditorRecordingView : public EditorView {
 public:
     void ShowLabel(EditorLabel label, const QString& text) override { labels[label] = text; }
     void EnableGroupCommands(bool enabled) override { groupCommands = enabled; }
@@ -57,7 +57,7 @@ public:
     int snapshots = 0;
 };
 
-class ScriptedPrompter : public EditorPrompter {
+class EditorAnswers : public EditorPrompter {
 public:
     std::optional<QString> ChooseFile(const t_file_choice& c) override
     {
@@ -107,9 +107,9 @@ protected:
     LinkContext ctx;
     Link link{ctx};
     EditorModel model;
-    RecordingView view;
+    EditorRecordingView view;
     RecordingPanel panel;
-    ScriptedPrompter prompter;
+    EditorAnswers prompter;
     EditorTransfers transfers{link, model};
     QStringList log;
 };

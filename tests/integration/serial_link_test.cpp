@@ -151,17 +151,17 @@ TEST_F(SerialLinkTest, BlockSendIsAcknowledgedAndStored)
     EXPECT_EQ(module.BlockBytes(ModuleBlock::flash_block, 812), page);
 }
 
-struct FaultCase {
+struct SerialFaultCase {
     ModuleFault fault;
     const char* logLine;
     std::function<bool(Link&, FtdiTransport&)> op;
 };
 
-class SerialFaultTest : public SerialLinkTest, public ::testing::WithParamInterface<FaultCase> {};
+class SerialFaultTest : public SerialLinkTest, public ::testing::WithParamInterface<SerialFaultCase> {};
 
 TEST_P(SerialFaultTest, GivesItsLogLineAndFalse)
 {
-    const FaultCase& c = GetParam();
+    const SerialFaultCase& c = GetParam();
     ASSERT_TRUE(Connect());
     serial.SetFault(c.fault);
     EXPECT_FALSE(c.op(link, ftdi));
@@ -176,16 +176,16 @@ bool Flash(Link& l, FtdiTransport&) { return l.Read(t_block_request::flash_block
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SerialFaultTest,
-    ::testing::Values(FaultCase{ModuleFault::silence, "### ERROR: Termination Timeout!", Query},
-                      FaultCase{ModuleFault::err, "# ERROR on Cmd: 1400=1 -> 1400=1 ERR injected", SetText},
-                      FaultCase{ModuleFault::nak, "### ERROR: NAK received!", Request},
-                      FaultCase{ModuleFault::bad_sum, "### ERROR: Retry count exceeded!", Request},
-                      FaultCase{ModuleFault::bad_sum, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash},
-                      FaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom}));
+    ::testing::Values(SerialFaultCase{ModuleFault::silence, "### ERROR: Termination Timeout!", Query},
+                      SerialFaultCase{ModuleFault::err, "# ERROR on Cmd: 1400=1 -> 1400=1 ERR injected", SetText},
+                      SerialFaultCase{ModuleFault::nak, "### ERROR: NAK received!", Request},
+                      SerialFaultCase{ModuleFault::bad_sum, "### ERROR: Retry count exceeded!", Request},
+                      SerialFaultCase{ModuleFault::bad_sum, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash},
+                      SerialFaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom}));
 
 TEST_F(SerialLinkTest, SilentModuleFailsTheConnect)
 {

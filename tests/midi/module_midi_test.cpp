@@ -22,8 +22,8 @@ QByteArray Pattern(int size, int seed)
 }
 
 // A host and a fresh virtual module joined by an in-process port pair, connected.
-struct Rig {
-    Rig()
+struct MidiModuleRig {
+    MidiModuleRig()
     {
         link.SetTransports(nullptr, &midi);
         link.Connect(true);
@@ -49,7 +49,7 @@ class ModuleOverMidi : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.IsConnected()) << log.Lines().join('\n').toStdString(); }
 
-    Rig rig;
+    MidiModuleRig rig;
     VirtualModule& module = rig.module;
     LinkContext& ctx = rig.ctx;
     MidiSysExTransport& midi = rig.midi;
@@ -180,7 +180,7 @@ TEST(ModulePortsOverMidi, AVanishedPortFailsTheLinkOnceAndConnectWorksOnceItIsBa
     const QString gone = QStringLiteral("### ERROR: MIDI port disappeared: KJ6.5 Virtual Module MIDI Out");
     for (const bool duringTheWait : {false, true}) {
         SCOPED_TRACE(duringTheWait ? "during the wait" : "before the request");
-        Rig rig;
+        MidiModuleRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         auto& backend = static_cast<InProcessMidiBackend&>(rig.pair.Backend());
         QList<bool> changes;
@@ -208,9 +208,9 @@ TEST(ModulePortsOverMidi, AVanishedPortFailsTheLinkOnceAndConnectWorksOnceItIsBa
 }
 
 // Each fault of the virtual module, what the host does and what it logs.
-struct FaultCase {
+struct MidiFaultCase {
     ModuleFault fault;
-    std::function<bool(Rig&)> act;
+    std::function<bool(MidiModuleRig&)> act;
     bool result;
     QString line;  // a line the log must hold; empty: none expected
 };
@@ -218,48 +218,48 @@ struct FaultCase {
 TEST(ModuleFaultsOverMidi, EachFaultGivesItsWarningAndResult)
 {
     const QString timeout = QStringLiteral("### WARNING: SysEx Response Timeout!");
-    const FaultCase cases[] = {
-        {ModuleFault::silence, [](Rig& r) { return r.link.Read(t_block_request::flash_block, 1).Ok(); }, false, timeout},
+    const MidiFaultCase cases[] = {
+        {ModuleFault::silence, [](MidiModuleRig& r) { return r.link.Read(t_block_request::flash_block, 1).Ok(); }, false, timeout},
         {ModuleFault::err,
-         [](Rig& r) {
+         [](MidiModuleRig& r) {
              const LinkResult q = r.link.Command(QStringLiteral("254?"), 200);
              return q.Ok() || q.reply != QLatin1String("254? ERR injected");
          },
          false, {}},
         {ModuleFault::nak,
-         [](Rig& r) {
+         [](MidiModuleRig& r) {
              return r.link.Set(1000, 5, 200).outcome == Outcome::module_error && r.module.Value(1000) != 5;
          },
          true, QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")},
         // MIDI data carries no sum: a byte no SysEx data byte may be gives the damage away.
         {ModuleFault::bad_sum,
-         [](Rig& r) {
+         [](MidiModuleRig& r) {
              r.WriteFlash(9, Pattern(512, 9));
              return r.link.Read(t_block_request::flash_block, 9).Ok();
          },
          false, QStringLiteral("### ERROR: SysEx data frame damaged: a byte above 7F at offset 10")},
         // A short block is a failed read, never a backup of stale bytes.
-        {ModuleFault::drop, [](Rig& r) { return r.link.Read(t_block_request::eeprom).Ok(); }, false,
+        {ModuleFault::drop, [](MidiModuleRig& r) { return r.link.Read(t_block_request::eeprom).Ok(); }, false,
          QStringLiteral("### WARNING: SysEx data block short: 4018 of 4096 bytes")},
         // Stray bytes make the frame longer than its announced length allows.
-        {ModuleFault::garbage, [](Rig& r) { return r.link.Read(t_block_request::edit_pages).Ok(); }, false,
+        {ModuleFault::garbage, [](MidiModuleRig& r) { return r.link.Read(t_block_request::edit_pages).Ok(); }, false,
          QStringLiteral("### ERROR: SysEx data frame damaged: 604 encoded bytes for 512 data bytes")},
         {ModuleFault::stall,
-         [](Rig& r) {
+         [](MidiModuleRig& r) {
              // the module still answers
              return r.link.Read(t_block_request::flash_block, 1).Ok() || !r.link.Query(3, 200).Ok();
          },
          false, timeout},
         {ModuleFault::disconnect,
-         [](Rig& r) {
+         [](MidiModuleRig& r) {
              // and then never again
              return r.link.Read(t_block_request::flash_block, 1).Ok() || r.link.Query(3, 200).Ok();
          },
          false, timeout},
     };
-    for (const FaultCase& c : cases) {
+    for (const MidiFaultCase& c : cases) {
         SCOPED_TRACE(FaultName(c.fault).toStdString());
-        Rig rig;
+        MidiModuleRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         rig.pair.SysEx().SetFault(c.fault);
         rig.log.Clear();

@@ -51,7 +51,7 @@ struct TwoModules {
     Link link{ctx};
     PickA pick;
     UpdateServices services{ctx.log};
-    ScriptedPrompter prompter;
+    UpdateAnswers prompter;
     QString dreamApp;
     Activation activation{link, services, dreamApp};
     QStringList messages;
@@ -85,8 +85,8 @@ TEST(RestartReconnect, AfterARestartTheSamePortsAreOpenedAgainNotAnotherModulesO
 }
 
 // Over MIDI, with the module's ports re-enumerating on every restart.
-struct MidiRig : ModuleRig {
-    MidiRig() : ModuleRig(true)
+struct ReenumeratingMidiRig : ModuleRig {
+    ReenumeratingMidiRig() : ModuleRig(true)
     {
         module.SetBootMs(300);
         pair.SetReenumerateOnRestart(true);
@@ -94,12 +94,12 @@ struct MidiRig : ModuleRig {
         services.SetPrompter(&prompter);
     }
     std::string Said() const { return messages.join('\n').toStdString(); }
-    ScriptedPrompter prompter;
+    UpdateAnswers prompter;
 };
 
 TEST(RestartReconnect, PortsThatDoNotComeBackEndInThePowerCycleInstructions)
 {
-    MidiRig rig;
+    ReenumeratingMidiRig rig;
     ASSERT_TRUE(rig.link.IsConnected());
     rig.module.SetBootMs(60000);
     rig.activation.times.portsBack = 300;
@@ -115,7 +115,7 @@ TEST(RestartReconnect, PortsThatDoNotComeBackEndInThePowerCycleInstructions)
 // while it booted): nothing more goes out, and the error names both serial numbers.
 TEST(RestartReconnect, AnotherModuleBehindTheSamePortsStopsTheUpdate)
 {
-    MidiRig rig;
+    ReenumeratingMidiRig rig;
     ASSERT_TRUE(rig.link.IsConnected());
     const int before = rig.link.ModuleSerial();
     ASSERT_GT(before, 0);
@@ -135,7 +135,7 @@ TEST(RestartReconnect, AnotherModuleBehindTheSamePortsStopsTheUpdate)
     EXPECT_TRUE(rig.prompter.boxes.isEmpty());  // no port dialog that could pick it again
 
     // A firmware activation that restarts into it fails, and nothing follows the activation.
-    MidiRig second;
+    ReenumeratingMidiRig second;
     second.module.SetValue(param::SerialNumber, before);
     ASSERT_TRUE(second.link.IsConnected());
     second.services.UploadRecord.FirmwareUploaded = true;
@@ -153,7 +153,7 @@ TEST(RestartReconnect, TheDspToolEndsWithTheSameModuleOrAnError)
 {
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped);
-        MidiRig rig;
+        ReenumeratingMidiRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         const QString tool = rig.dir.filePath("DreamDFU.exe");
         QFile f(tool);

@@ -37,7 +37,7 @@ using namespace kj65;
 namespace {
 
 // Answers every question as told and records what was asked.
-struct ScriptedPrompter : UpdateWindowPrompter {
+struct UpdateWindowAnswers : UpdateWindowPrompter {
     t_answer yesNo = t_answer::yes;
     bool okCancel = true;
     QString openFile;
@@ -87,8 +87,8 @@ struct AcceptPorts : LinkPrompter {
 
 // A virtual module on both links, the update services and the window, with the sample files in
 // a demo folder.
-struct Rig {
-    explicit Rig(t_update_variant variant = t_update_variant::updater, bool serial = false)
+struct UpdateWindowRig {
+    explicit UpdateWindowRig(t_update_variant variant = t_update_variant::updater, bool serial = false)
     {
         ports.serial = serial;
         link.SetTransports(&ftdi, &midi);
@@ -111,7 +111,7 @@ struct Rig {
         window->Flows().reinitMs = 50;
         QObject::connect(&services, &UpdateServices::messageAdded, [this](const QString& m) { messages << m; });
     }
-    ~Rig()
+    ~UpdateWindowRig()
     {
         window.reset();
         link.CloseAll();
@@ -148,7 +148,7 @@ struct Rig {
     Link link{ctx};
     AcceptPorts ports;
     UpdateServices services{ctx.log};
-    ScriptedPrompter prompter;
+    UpdateWindowAnswers prompter;
     QWidget logWindow;
     QStringList help;  // the file and title the help item asked for
     std::unique_ptr<TForm3> window;
@@ -174,7 +174,7 @@ class TestUpdateWindow : public QObject {
 private slots:
     void busyLocksTheWindowWithinATickAndUnlocksAfter()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.window->show();
         QList<QWidget*> linkButtons{rig.window->BtnRefreshInfo, rig.window->BtnUpdateAll, rig.window->BtnDisconnect,
                                     rig.window->BtnResetKJ6, rig.window->BtnGetSaveEEPROMblock};
@@ -229,7 +229,7 @@ private slots:
     void fullUpdateFromTheSampleFilesEndsWithTheSummaryAndAFinalizedBoard()
     {
         QFETCH(bool, serial);
-        Rig rig(t_update_variant::updater, serial);
+        UpdateWindowRig rig(t_update_variant::updater, serial);
         rig.window->show();
         rig.Connect();
         rig.Tick();
@@ -295,7 +295,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(bool, asked);
         QFETCH(QStringList, summary);
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         if (!withScripts)
             QFile::remove(rig.demo + QStringLiteral("/update_script.ini"));
@@ -320,7 +320,7 @@ private slots:
     void fullUpdateAgainstAModuleThatRefusesTheActivationFails()
     {
         QFETCH(bool, serial);
-        Rig rig(t_update_variant::updater, serial);
+        UpdateWindowRig rig(t_update_variant::updater, serial);
         rig.window->show();
         rig.Connect();
         rig.SetFault(ModuleFault::refuse_activation);
@@ -342,7 +342,7 @@ private slots:
 
     void cancellingTheCableQuestionLeavesTheWindowUnlocked()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.yesNo = t_answer::no;
         rig.window->AllbyUpdaterScript1Click();
@@ -356,7 +356,7 @@ private slots:
 
     void customOrganShowsTheNoticeAndAsksForItsScript()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.window->RadioButtonCustomOrgan->setChecked(true);
         rig.window->AllbyUpdaterScript1Click();
@@ -395,7 +395,7 @@ private slots:
         QFETCH(bool, windowMenu);
         QFETCH(bool, finalizeWhenFinalized);
         QFETCH(QString, helpFile);
-        Rig rig(variant);
+        UpdateWindowRig rig(variant);
         TForm3& w = *rig.window;
         w.show();
         QCOMPARE(w.windowTitle(), caption);
@@ -435,7 +435,7 @@ private slots:
 
     void firmwareUploadThenFinalizeActivatesRestartsAndFinalizes()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/firmware.bin");
         rig.window->UpdateviaMIDIorFTDIDeviceClick(1);
@@ -474,7 +474,7 @@ private slots:
     void sdCardUpdateSendsItsCommandOnlyWhenConfirmed()
     {
         QFETCH(bool, confirmed);
-        Rig rig(t_update_variant::editor);
+        UpdateWindowRig rig(t_update_variant::editor);
         rig.Connect();
         rig.prompter.okCancel = confirmed;
         rig.messages.clear();
@@ -515,7 +515,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, sent);
         QFETCH(QString, said);
-        Rig rig(t_update_variant::updater, true);
+        UpdateWindowRig rig(t_update_variant::updater, true);
         rig.Connect();
         QFile ini(rig.dir.filePath(QStringLiteral("values.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -546,7 +546,7 @@ private slots:
 
     void reInitOfAModuleThatStopsAnsweringSaysSo()
     {
-        Rig rig(t_update_variant::updater, true);
+        UpdateWindowRig rig(t_update_variant::updater, true);
         rig.Connect();
         rig.SetFault(ModuleFault::silence);
         rig.messages.clear();
@@ -559,7 +559,7 @@ private slots:
 
     void saveEepromWritesOnlyWhatWasRead()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         const QString path = rig.dir.filePath(QStringLiteral("user/eeprom_new.bin"));
         rig.prompter.saveFile = path;
 
@@ -606,7 +606,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, sent);
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         const QString before = rig.link.BoardInfo.UserName;
         rig.window->EditNewUserName->setText(name);
@@ -618,7 +618,7 @@ private slots:
 
     void scanCoreLongerThanTheLoaderIsRefused()
     {
-        Rig rig(t_update_variant::updater, true);
+        UpdateWindowRig rig(t_update_variant::updater, true);
         rig.Connect();
         rig.Tick();
         QVERIFY(rig.window->BtnSendCore->isEnabled());  // serial link open
@@ -636,7 +636,7 @@ private slots:
 
     void dspItemWithoutTheToolCountsAsFailure()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.window->UpdateviaMIDIorFTDIDeviceClick(9);
         QVERIFY2(rig.Text().contains(QLatin1String("not found!")), qPrintable(rig.Text()));
@@ -646,7 +646,7 @@ private slots:
 
     void taperingsUploadsTheWholeGroupFromTheChosenFile()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/taper1.dat");
         rig.window->UpdateviaMIDIorFTDIDeviceClick(6);
@@ -672,7 +672,7 @@ private slots:
     {
         QFETCH(bool, serial);
         QFETCH(bool, yes);
-        Rig rig(t_update_variant::updater, serial);
+        UpdateWindowRig rig(t_update_variant::updater, serial);
         rig.module.SetShadowMemory(false);
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/kj6_main.bin");
@@ -709,7 +709,7 @@ private slots:
 
     void statusLineShowsTheFileAndTheWholeUpdateAndNoHintWhileBusy()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.window->show();
         rig.prompter.openFile = rig.demo + QStringLiteral("/waveset0.bin");
@@ -739,7 +739,7 @@ private slots:
 
     void everyUpdateLeavesATranscriptAndSaysWhere()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/fir_coe.dat");
         QVERIFY(rig.window->Flows().SingleFileUpload(7, false));
