@@ -119,12 +119,11 @@ Exchanges Measure(const WireSettings& wire)
     Bench b(wire);
     if (!b.link.IsConnected())
         return e;
-    QString reply;
     QElapsedTimer timer;
     timer.start();
     int exchanges = 0;
     while (timer.elapsed() < kExchangeSeconds * 1000) {
-        if (!b.link.QueryParam(kQueried, 200, reply))
+        if (!b.link.Query(kQueried, 200))
             return e;
         ++exchanges;
     }
@@ -132,7 +131,7 @@ Exchanges Measure(const WireSettings& wire)
 
     timer.restart();
     for (int i = 0; i < kEepromReads; ++i)
-        if (!b.link.ReadEeprom())
+        if (!b.link.Read(t_block_request::eeprom))
             return e;
     e.eepromMs = double(timer.nsecsElapsed()) / 1e6 / kEepromReads;
 

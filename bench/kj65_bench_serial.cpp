@@ -99,18 +99,17 @@ int WireModelRun(bool full)
 
     QElapsedTimer t;
     t.start();
-    const bool read = b.link.ReadEeprom();
+    const bool read = b.link.Read(t_block_request::eeprom).Ok();
     const double eepromMs = t.nsecsElapsed() / 1e6;
     const int acks = VirtualModule::kEepromSize / 128;
     const double eepromIdealMs = VirtualModule::kEepromSize / bytesPerSecond * 1000 + acks * roundTripMs;
 
-    QString reply;
     const int lineBytes = int(QString::number(kQueried).size()) + 2;  // "<n>?" and CR
     const int replyBytes = int(QByteArray::number(b.module.Value(kQueried)).size()) + 3;  // CR LF ">"
     t.restart();
     int answered = 0;
     for (int i = 0; i < kQueries; ++i)
-        answered += b.link.QueryParam(kQueried, 200, reply) ? 1 : 0;
+        answered += b.link.Query(kQueried, 200).Ok() ? 1 : 0;
     const double queriesMs = t.nsecsElapsed() / 1e6;
     const double queryBytes = kQueries * double(lineBytes + replyBytes);
     const double queriesIdealMs = queryBytes / bytesPerSecond * 1000 + kQueries * roundTripMs;
@@ -127,17 +126,16 @@ int WireModelRun(bool full)
 int FreeRun()
 {
     SerialRig b(WireSettings{});
-    QString reply;
     QElapsedTimer t;
     t.start();
     const double cpu0 = CpuSeconds();
     int answered = 0;
     for (int i = 0; i < kFreeRunExchanges; ++i)
-        answered += b.link.QueryParam(kQueried, 200, reply) ? 1 : 0;
+        answered += b.link.Query(kQueried, 200).Ok() ? 1 : 0;
     const double seconds = t.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpu0;
     t.restart();
-    const bool read = b.link.ReadEeprom();
+    const bool read = b.link.Read(t_block_request::eeprom).Ok();
     const double eepromMs = t.nsecsElapsed() / 1e6;
     std::printf("no wire model (memory speed)\n");
     const bool all = answered == kFreeRunExchanges;

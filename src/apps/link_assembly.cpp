@@ -30,29 +30,49 @@ struct LinkAssembly::Parts {
     std::unique_ptr<MidiSysExTransport> midi;
 };
 
-LinkAssembly::LinkAssembly(bool virtualModule, bool withMidi) : virtualModule_(virtualModule), link_(context_), parts_(std::make_unique<Parts>())
+LinkAssembly::LinkAssembly(const t_assembly_parts& parts)
+    : virtualModule_(parts.virtualModule), link_(context_), parts_(std::make_unique<Parts>())
 {
-    QList<SerialDeviceSource*> serialSources{&parts_->systemSerial};
-    if (virtualModule) {
+    QList<SerialDeviceSource*> serialSources;
+    if (parts.systemDevices)
+        serialSources << &parts_->systemSerial;
+    if (parts.virtualModule) {
         parts_->virtualModule = std::make_unique<InProcessModule>();
         serialSources << &parts_->virtualModule->serialSource;
     }
     parts_->ftdi = std::make_unique<FtdiTransport>(context_, serialSources);
-    if (withMidi) {
-        parts_->systemMidi = std::make_unique<RtMidiBackend>();
-        QList<MidiBackend*> midiBackends{parts_->systemMidi.get()};
-        if (virtualModule)
+    if (parts.midi) {
+        QList<MidiBackend*> midiBackends;
+        if (parts.systemDevices) {
+            parts_->systemMidi = std::make_unique<RtMidiBackend>();
+            midiBackends << parts_->systemMidi.get();
+        }
+        if (parts.virtualModule)
             midiBackends << &parts_->virtualModule->midi.Backend();
         parts_->midiChain = std::make_unique<MidiBackendChain>(midiBackends);
         parts_->midi = std::make_unique<MidiSysExTransport>(context_, *parts_->midiChain);
     }
-    link_.SetTransports(parts_->ftdi.get(), parts_->midi.get());
+    link_.SetTransports(parts.serial ? parts_->ftdi.get() : nullptr, parts_->midi.get());
 }
 
 LinkAssembly::~LinkAssembly()
 {
     link_.CloseAll();
     link_.SetTransports(nullptr, nullptr);
+}
+
+FtdiTransport& LinkAssembly::SerialTransport() { return *parts_->ftdi; }
+
+MidiSysExTransport* LinkAssembly::MidiTransport() { return parts_->midi.get(); }
+
+SerialModule* LinkAssembly::ModuleSerial()
+{
+    return parts_->virtualModule ? &parts_->virtualModule->serial : nullptr;
+}
+
+InProcessMidiModule* LinkAssembly::ModuleMidi()
+{
+    return parts_->virtualModule ? &parts_->virtualModule->midi : nullptr;
 }
 
 SysExModule* LinkAssembly::ModuleSysEx()

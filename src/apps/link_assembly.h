@@ -2,7 +2,8 @@
 // The device link of a program, put together: the command layer, the serial transport over the
 // operating system's devices and the MIDI transport over its MIDI system, and, with
 // --virtual-module, an in-process virtual module as one more serial device and one more MIDI
-// port pair. The programs, kj65 and the tests build it the same way.
+// port pair. The programs, kj65 and the tests build it the same way; a test takes the in-process
+// module alone.
 
 #include "apps/folder_record.h"
 #include "link/link.h"
@@ -12,14 +13,30 @@
 
 namespace kj65 {
 
+class FtdiTransport;
+class InProcessMidiModule;
+class MidiSysExTransport;
+class SerialModule;
 class SysExModule;
 class VirtualModule;
 
+// What an assembly is made of.
+struct t_assembly_parts {
+    bool systemDevices = true;   // the operating system's serial devices and MIDI system
+    bool virtualModule = false;  // the in-process module, as a serial device and a MIDI port pair
+    bool serial = true;          // the link gets the serial transport
+    bool midi = true;            // the MIDI transport exists and the link gets it
+};
+
 class LinkAssembly {
 public:
+    explicit LinkAssembly(const t_assembly_parts& parts);
     // withMidi false leaves the MIDI side out: no MIDI system client is opened at all (kj65
     // --serial talks to a serial device only).
-    explicit LinkAssembly(bool virtualModule, bool withMidi = true);
+    explicit LinkAssembly(bool virtualModule, bool withMidi = true)
+        : LinkAssembly(t_assembly_parts{true, virtualModule, true, withMidi})
+    {
+    }
     ~LinkAssembly();
     Q_DISABLE_COPY(LinkAssembly)
 
@@ -29,6 +46,12 @@ public:
     VirtualModule* Module();
     // Its SysEx side (changes on the organ, notes received), or null without --virtual-module.
     SysExModule* ModuleSysEx();
+    // Its serial side and its MIDI port pair (faults, re-enumeration), or null without it.
+    SerialModule* ModuleSerial();
+    InProcessMidiModule* ModuleMidi();
+    // The transports themselves; the MIDI one is null when built without the MIDI side.
+    FtdiTransport& SerialTransport();
+    MidiSysExTransport* MidiTransport();
     // The program's folder record for this link: with the virtual module the update files and
     // scripts are the demo folder's (t_FolderRecord::demo).
     t_FolderRecord Folders() const { return ProgramFolders(virtualModule_); }

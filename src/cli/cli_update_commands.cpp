@@ -280,7 +280,7 @@ int RunFinalize(Session& s, const QStringList&)
     UpdateRun run(s);
     run.GetActivation().RefreshBoardInfo();
     if (!run.GetActivation().SendFinalize()) {
-        s.Err() << "kj65: the owner name was not written back\n";
+        s.Err() << "kj65: finalizing did not complete: the owner name or the finalized flag was not written\n";
         return kLinkFailed;
     }
     return kOk;
@@ -292,7 +292,10 @@ int RunReboot(Session& s, const QStringList&)
         return kLinkFailed;
     UpdateRun run(s);
     Activation& activation = run.GetActivation();
-    s.GetLink().SendLine(QStringLiteral("RST=1"));
+    if (const LinkResult sent = s.GetLink().Send(QStringLiteral("RST=1")); !sent) {
+        s.Err() << "kj65: RST=1 not sent: " << sent.Describe() << '\n';
+        return kLinkFailed;
+    }
     const bool back = activation.WaitForReboot(activation.times.afterReset);
     if (const int code = AfterRestart(s, run); code != kOk || !back)
         return code != kOk ? code : kLinkFailed;

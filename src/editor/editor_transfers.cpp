@@ -346,9 +346,12 @@ t_transfer_result EditorTransfers::StoreGroupValues()
     }
     auto command = [&](const QString& line, int timeoutMs) {
         const LinkResult r = link_.Command(line, timeoutMs);
-        return run.Note(r, line) ? std::optional<bool>(r.Ok()) : std::nullopt;
+        run.Note(r, line);
+        return r;
     };
-    if (command(QStringLiteral("WEN=1"), kCommandMs)) {
+    // A refused WEN=1 leaves the link there: the rows go out and their refusals are noted.
+    command(QStringLiteral("WEN=1"), kCommandMs);
+    if (!run.Gone()) {
         if (HasGroup() && group_.HasRows()) {
             for (int r = group_.start; r <= group_.end; ++r) {
                 const QString key = table.Cell(desc_col::Number, r);
@@ -363,10 +366,10 @@ t_transfer_result EditorTransfers::StoreGroupValues()
                     Log(QStringLiteral("### WARNING: Row %1 not sent: \"%2=%3\": %4").arg(r).arg(key, value, why));
                     continue;
                 }
-                const std::optional<bool> sent = command(key + QLatin1Char('=') + value, kStoreLineMs);
-                if (!sent)
+                const LinkResult sent = command(key + QLatin1Char('=') + value, kStoreLineMs);
+                if (run.Gone())
                     break;
-                if (*sent)
+                if (sent)
                     ++run.values;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "link/event_wait.h"
 #include "link/command_text.h"
+#include "link/link_queries.h"
 #include "link/reply_parse.h"
 
 #include <QDeadlineTimer>
@@ -11,14 +12,14 @@
 
 namespace kj65 {
 
+using link_queries::kModuleMarker;
+using link_queries::kShortTimeout;
+using link_queries::kReplyTimeout;
+using link_queries::QueryText;
+
 namespace {
 
-const QString kModuleMarker = QStringLiteral("KJ6");
-constexpr int kShortTimeout = 100;
-constexpr int kReplyTimeout = 200;
 constexpr int kPortPollMs = 250;  // how often ports that are gone are looked for again
-
-QString QueryText(ParamNumber n) { return QString::number(n) + QLatin1Char('?'); }
 
 bool IsErrorReply(const QString& reply)
 {
@@ -140,14 +141,6 @@ void Link::CloseMidiPorts()
     NoteDeviceState();
 }
 
-int Link::ReadModuleSerial()
-{
-    QString reply;
-    if (!QueryParam(param::SerialNumber, kShortTimeout, reply))
-        return -1;
-    return ReplyInt(reply);
-}
-
 void Link::OpenChosenFtdi()
 {
     if (choice_.ftdiDevices.isEmpty() || !ftdi_) {
@@ -186,7 +179,8 @@ void Link::OpenChosenMidi()
             openedInput_ = choice_.inputs.value(choice_.LastCheckedInput());
             openedOutput_ = choice_.outputs.value(choice_.LastCheckedOutput());
             PumpDelay(kShortTimeout);
-            SendCommand(QStringLiteral("9995=1"));
+            // Unanswered, the verify that follows finds the module silent and closes the ports.
+            Command(QStringLiteral("9995=1"), kReplyTimeout);
             LogLine(QStringLiteral("# MIDI connection opened"));
         }
         return;
@@ -221,145 +215,16 @@ void Link::CloseAll()
     SetConnected(false);
 }
 
-// ---- Verify and board information -------------------------------------------------------------
-
-bool Link::VerifyLink(int retries)
-{
-    switch (Kind()) {
-    case LinkKind::FtdiSerial:
-        return VerifyFtdi(retries);
-    case LinkKind::MidiSysEx:
-        return VerifyMidi(retries);
-    case LinkKind::None:
-        break;
-    }
-    return false;
-}
-
-bool Link::VerifyFtdi(int retries)
-{
-    bool synced = false;
-    QString reply;
-    for (int r = 0; r <= retries; ++r) {
-        synced = ftdi_->FtdiSync();
-        if (synced) {
-            SendCommand(QueryText(param::FirmwareVersion), kReplyTimeout, reply);
-            if (reply.contains(kModuleMarker))
-                return true;
-        }
-        if (r > 0)
-            LogLine(QStringLiteral("# Communication verify, retry #%1").arg(r));
-    }
-    SendCommand(QueryText(param::EepromMagic), kReplyTimeout, reply);
-    if (synced && ReplyInt(reply) != param::EepromMagicValue)
-        ctx_.state.EepromMagicInvalid = true;
-    return synced;
-}
-
-bool Link::VerifyMidi(int retries)
-{
-    QString reply;
-    QString magic;
-    for (int r = 0; r <= retries; ++r) {
-        midi_->MidiWaitResponse(kShortTimeout, false);
-        SendCommand(QueryText(param::FirmwareVersion), kReplyTimeout, reply);
-        const bool found = reply.contains(kModuleMarker);
-        PumpDelay(kShortTimeout);
-        SendCommand(QueryText(param::EepromMagic), kReplyTimeout, magic);
-        if (found) {
-            if (ReplyInt(magic) != param::EepromMagicValue) {
-                LogLine(QStringLiteral("# WARNING: EEPROM magic flag invalid."));
-                ctx_.state.EepromMagicInvalid = true;
-            }
-            return true;
-        }
-        PumpDelay(retries * 50 + 200);
-        if (r > 0)
-            LogLine(QStringLiteral("# Communication verify, retry #%1").arg(r));
-    }
-    return false;
-}
-
-QString Link::Ask(ParamNumber n, int timeoutMs)
-{
-    QString reply;
-    SendCommand(QueryText(n), timeoutMs, reply);
-    return reply;
-}
-
-bool Link::ReadBoardInfo()
-{
-    t_BoardInfo& b = BoardInfo;
-    LogLine(QStringLiteral("# Get KJ6.5 Board Info"));
-    b.UserName.clear();
-    b.FPGAversion = 0;
-    b.FPGAserial = 0;
-    b.ScanVersion = 0;
-    b.DSPversion = 0;
-    b.PresetStructure = 0;
-    b.FirmwareVersionStr.clear();
-    b.FPGAversionStr.clear();
-    b.ScanVersionStr.clear();
-    b.ScanFile.clear();
-    b.PresetName.clear();
-
-    if (!VerifyLink(3))
-        return false;
-
-    bool identified = false;
-    for (int attempt = 0; attempt < 4 && !identified; ++attempt) {
-        b.FirmwareVersionStr = Ask(param::FirmwareVersion, kReplyTimeout);
-        b.UserName = Ask(param::OwnerName, kReplyTimeout);
-        identified = b.UserName.contains(QLatin1String("OWNER")) && b.FirmwareVersionStr.contains(kModuleMarker);
-        if (!identified)
-            PumpDelay(kReplyTimeout);
-    }
-    if (!identified)
-        return false;
-
-    auto section = [this](const char* title) {
-        if (Debug())
-            LogLine(QString::fromLatin1(title));
-    };
-    auto askInt = [this](ParamNumber n) { return ReplyInt(Ask(n, kShortTimeout)); };
-
-    section("# Get System Inits:");
-    for (int i = 0; i < int(b.SystemInits.size()); ++i)
-        b.SystemInits[size_t(i)] = askInt(param::SystemInitsFirst + i);
-    section("# Get Firmware Version:");
-    b.FirmwareVersion = ReplyFloat(Ask(param::FirmwareVersion, kShortTimeout));
-    section("# Get FPGA Version:");
-    b.FPGAversion = askInt(param::FpgaVersion);
-    b.FPGAversionStr = QString::number(static_cast<quint32>(b.FPGAversion), 16).toUpper().rightJustified(8, '0');
-    section("# Get Serial Number:");
-    b.FPGAserial = askInt(param::SerialNumber);
-    moduleSerial_ = b.FPGAserial;
-    section("# Get Shadow Available:");
-    b.HasShadowMem = !Ask(param::ShadowMemory, kShortTimeout).contains(QLatin1String("ERR"));
-    section("# Get Scan Driver Info:");
-    const int scanType = askInt(param::ScanTypeRaw);
-    const int scanVersion = askInt(param::ScanVersionRaw);
-    b.ScanVersionStr = HexByteText(scanType) + QLatin1Char('.') + HexByteText(scanVersion);
-    b.PresetStructure = askInt(param::PresetStructure);
-    section("# Get User Name:");
-    b.UserName = BracketText(Ask(param::OwnerName, kShortTimeout), 7);
-    section("# Get Finalized Flag:");
-    b.IsFinalized = askInt(param::Finalized) > 0;
-    section("# Get DSP Info:");
-    const int dsp = askInt(param::DspVersion);
-    b.DSPversionStr = HexByteText(dsp >> 8) + QLatin1Char('.') + HexByteText(dsp & 0x7F);
-    b.DSPversion = ReplyFloat(b.DSPversionStr);
-
-    ApplyScanDriverTable(b, askInt(param::OrganType));
-    b.PresetName = BracketText(Ask(param::PresetName, kReplyTimeout), 0);
-    return true;
-}
-
 // ---- Outcomes ---------------------------------------------------------------------------------
 
 LinkResult Link::Closed() const
 {
     return LinkResult::Failure(Outcome::link_closed, QStringLiteral("no link to the module is open"));
+}
+
+LinkResult Link::Refused()
+{
+    return LinkResult::Failure(Outcome::refused, QStringLiteral("the command holds line ends or control characters"));
 }
 
 LinkResult Link::JudgeText(LinkResult result) const
@@ -427,21 +292,26 @@ LinkResult Link::Query(ParamNumber n, int timeoutMs)
 LinkResult Link::Set(ParamNumber n, int value, int timeoutMs)
 {
     const QString text = QString::number(n) + QLatin1Char('=') + QString::number(value);
+    LinkResult result = Closed();
     switch (Kind()) {
     case LinkKind::FtdiSerial:
         if (n >= param::EditPageFirst && n <= param::BinarySetLast)
-            return Finish(ftdi_->FtdiBinarySet(n, value));
-        return Finish(JudgeText(ftdi_->FtdiExchange(text, timeoutMs)));
-    case LinkKind::MidiSysEx: {
-        const LinkResult sent = midi_->MidiSetValue(n, value);
-        if (!sent)
-            return Finish(sent);
-        return Finish(JudgeText(midi_->MidiAwaitAnswer(timeoutMs, false)));
-    }
-    case LinkKind::None:
+            return Finish(ftdi_->FtdiBinarySet(n, value));  // ACK or NAK, no text to trace
+        result = JudgeText(ftdi_->FtdiExchange(text, timeoutMs));
         break;
+    case LinkKind::MidiSysEx:
+        result = midi_->MidiSetValue(n, value);
+        if (result)
+            result = JudgeText(midi_->MidiAwaitAnswer(timeoutMs, false));
+        break;
+    case LinkKind::None:
+        return Closed();
     }
-    return Closed();
+    if (IsErrorReply(result.reply))
+        LogLine(QStringLiteral("# ERROR on Cmd: ") + text + QStringLiteral(" -> ") + result.reply);
+    else
+        LogReply(result.reply, 1);
+    return Finish(result);
 }
 
 LinkResult Link::Command(const QString& text, int timeoutMs)
@@ -453,11 +323,8 @@ LinkResult Link::Command(const QString& text, int timeoutMs)
         LogLine(text);
     if (text.startsWith(QLatin1Char('/')))
         return LinkResult::Success();  // a comment in a script
-    if (!IsCommandText(text)) {
-        LogLine(QStringLiteral("### ERROR: Command not sent, it holds characters a command line cannot carry: ") +
-                PrintableText(text));
-        return LinkResult::Failure(Outcome::refused, QStringLiteral("the command holds line ends or control characters"));
-    }
+    if (!Sendable(text))
+        return Refused();
     ctx_.state.ClearReplies();
     if (kind == LinkKind::FtdiSerial)
         return Replied(JudgeText(ftdi_->FtdiExchange(text, timeoutMs)), 0);
@@ -502,7 +369,7 @@ LinkResult Link::RequestValues(ParamNumber start, int count)
     return Closed();
 }
 
-// ---- The described operations -----------------------------------------------------------------
+// ---- Lines without a reply ------------------------------------------------------------------------
 
 void Link::LogReply(const QString& reply, int longerThan)
 {
@@ -510,76 +377,31 @@ void Link::LogReply(const QString& reply, int longerThan)
         LogLine(QStringLiteral("<-- ") + reply);
 }
 
-bool Link::QueryParam(ParamNumber n, int timeoutMs, QString& reply)
+bool Link::Sendable(const QString& text)
 {
-    const LinkResult r = Query(n, timeoutMs);
-    reply = r.reply;
-    // True when the reply came, whatever it says.
-    return r.outcome == Outcome::ok || (r.outcome == Outcome::module_error && !r.reply.isEmpty());
+    if (IsCommandText(text))
+        return true;
+    LogLine(QStringLiteral("### ERROR: Command not sent, it holds characters a command line cannot carry: ") +
+            PrintableText(text));
+    return false;
 }
 
-bool Link::SetParam(ParamNumber n, int value, int timeoutMs, QString& reply)
-{
-    const LinkResult r = Set(n, value, timeoutMs);
-    reply = r.reply;
-    const QString text = QString::number(n) + QLatin1Char('=') + QString::number(value);
-    if (IsErrorReply(reply)) {
-        LogLine(QStringLiteral("# ERROR on Cmd: ") + text + QStringLiteral(" -> ") + reply);
-        return false;
-    }
-    LogReply(reply, 1);
-    if (Kind() == LinkKind::FtdiSerial && n >= param::EditPageFirst && n <= param::BinarySetLast)
-        return false;  // a binary set has no text reply to report
-    // That the answer came is what counts here; over MIDI a status frame with error bits too.
-    return r.outcome == Outcome::ok || r.outcome == Outcome::module_error;
-}
-
-void Link::SendLine(const QString& text)
+LinkResult Link::Send(const QString& text)
 {
     const LinkKind kind = Kind();
     if (kind == LinkKind::None)
-        return;
+        return Closed();
     if (Debug())
         LogLine(text);
     if (text.isEmpty() || text.startsWith(QLatin1Char('/')))
-        return;  // a comment in a script
-    if (!IsCommandText(text)) {
-        LogLine(QStringLiteral("### ERROR: Command not sent, it holds characters a command line cannot carry: ") +
-                PrintableText(text));
-        return;
-    }
+        return LinkResult::Success();  // a comment in a script
+    if (!Sendable(text))
+        return Refused();
     if (kind == LinkKind::MidiSysEx)
-        midi_->MidiSendCommandText(text);
-    else
-        ftdi_->FtdiSendLine(text);
-    NoteDeviceState();
+        return Finish(midi_->MidiSendCommandText(text));
+    ftdi_->FtdiSendLine(text);
+    return Finish(ftdi_->FtdiIsOpen() ? LinkResult::Success() : Closed());
 }
-
-bool Link::SendCommand(const QString& text, int timeoutMs, QString& reply)
-{
-    if (Kind() == LinkKind::None) {
-        reply.clear();
-        return false;
-    }
-    const LinkResult r = Command(text, timeoutMs);
-    reply = r.reply;
-    // A missing reply does not fail the command; one that was never sent does.
-    if (r.outcome == Outcome::refused || r.outcome == Outcome::link_closed)
-        return false;
-    return !reply.contains(QLatin1String("ERR"));
-}
-
-bool Link::SendCommand(const QString& text, int timeoutMs)
-{
-    QString reply;
-    return SendCommand(text, timeoutMs, reply);
-}
-
-bool Link::SendCommand(const QString& text) { return SendCommand(text, kReplyTimeout); }
-
-void Link::SendParamBlock(ParamNumber start, int count) { SendValues(start, count); }
-
-void Link::RequestParamBlock(ParamNumber start, int count) { RequestValues(start, count); }
 
 void Link::ClearLog()
 {
@@ -652,13 +474,5 @@ LinkResult Link::ReadCcSet(int set)
         return loaded;
     return Read(t_block_request::cc_pages);
 }
-
-bool Link::ReadFlashBlock(int block) { return Read(t_block_request::flash_block, block).Ok(); }
-
-bool Link::ReadEeprom() { return Read(t_block_request::eeprom).Ok(); }
-
-bool Link::ReadEditPages() { return Read(t_block_request::edit_pages).Ok(); }
-
-bool Link::ReadCcPages(int set) { return ReadCcSet(set).Ok(); }
 
 }  // namespace kj65

@@ -1,8 +1,7 @@
 #pragma once
 // The command layer: the one connection of a program. Callers name a parameter, a value, a
-// command text and a time-out and get the outcome and the reply, whichever transport is open.
-// The bool operations keep the rules the windows were written against and are derived from the
-// outcome operations; new callers use the outcomes.
+// command text and a time-out and get the outcome and the reply, whichever transport is open;
+// each caller decides what a failure means for it.
 
 #include "link/board_info.h"
 #include "link/link_context.h"
@@ -54,6 +53,9 @@ public:
     // Closes both transports without log lines (program end).
     void CloseAll();
     bool VerifyLink(int retries);
+    // Fills BoardInfo. False, with a log line naming each field the module left unanswered or
+    // answered with something that is not a value, when any did: those fields then hold what
+    // their parsing makes of the reply (-1 for numbers) and must not be taken for the module's.
     bool ReadBoardInfo();
 
     // ---- Outcomes ---------------------------------------------------------------------------
@@ -61,32 +63,21 @@ public:
     LinkResult Query(ParamNumber n, int timeoutMs);
     // "<n>=<v>": over the serial cable 1000..1384 as a binary frame (ACK or NAK), else a text
     // line; over MIDI a set-value frame answered by a status frame. module_error for a NAK,
-    // status error bits or a reply containing "ERR".
+    // status error bits or a reply containing "ERR". An error reply ("ERR" after its first
+    // character, no "SD" card report) is logged as "# ERROR on Cmd: <n>=<v> -> <reply>".
     LinkResult Set(ParamNumber n, int value, int timeoutMs);
     // A command line and its reply; a comment ("/...") is not sent and is ok. Text that would
     // split the line or the frame is refused. module_error when the reply contains "ERR".
     LinkResult Command(const QString& text, int timeoutMs);
+    // A command line the module answers by doing, not by a reply (a restart): ok when it went
+    // out, nothing is waited for. An empty text or a comment is not sent and is ok.
+    LinkResult Send(const QString& text);
     LinkResult SendValues(ParamNumber start, int count);
     LinkResult RequestValues(ParamNumber start, int count);
     // One block or page into the data buffer; only the whole block answering this request is ok.
     LinkResult Read(t_block_request what, int block = 0);
     LinkResult ReadCcSet(int set);
 
-    // ---- The described operations -----------------------------------------------------------
-    bool QueryParam(ParamNumber n, int timeoutMs, QString& reply);
-    bool SetParam(ParamNumber n, int value, int timeoutMs, QString& reply);
-    void SendLine(const QString& text);
-    bool SendCommand(const QString& text, int timeoutMs, QString& reply);
-    bool SendCommand(const QString& text, int timeoutMs);
-    bool SendCommand(const QString& text);
-    void SendParamBlock(ParamNumber start, int count);
-    void RequestParamBlock(ParamNumber start, int count);
-
-    // Block and page reads into the data buffer.
-    bool ReadFlashBlock(int block);
-    bool ReadEeprom();
-    bool ReadEditPages();
-    bool ReadCcPages(int set);
 
     void LogLine(const QString& text) { ctx_.LogLine(text); }
     void ClearLog();
@@ -142,6 +133,7 @@ private:
     // After every exchange: a transport whose device failed is no longer open; say so once.
     void NoteDeviceState();
     LinkResult Closed() const;
+    static LinkResult Refused();
     LinkResult JudgeText(LinkResult result) const;
     LinkResult Finish(LinkResult result);
     // Finish, with the "<-- " trace of a reply longer than traceLongerThan characters.
@@ -151,7 +143,8 @@ private:
     bool VerifyFtdi(int retries);
     bool VerifyMidi(int retries);
     void LogReply(const QString& reply, int longerThan);
-    QString Ask(ParamNumber n, int timeoutMs);  // SendCommand("<n>?") with the reply
+    // Refuses a text a command line cannot carry, with a log line.
+    bool Sendable(const QString& text);
 
     LinkContext& ctx_;
     FtdiSerialPort* ftdi_ = nullptr;

@@ -36,7 +36,7 @@ public:
     // Owner's (user-interface) thread only.
     void SetValueReceivedHook(ValueReceivedHook hook);
     void SetValueSourceHook(ValueSourceHook hook);
-    // The value SendParamBlock takes for param.
+    // The value SendValues takes for param.
     int SourceValue(ParamNumber param) const;
 
     void Clear();

@@ -31,15 +31,27 @@ PanelFlows::PanelFlows(Link& link, PanelLive& live, PanelView& view, QObject* pa
     });
 }
 
-void PanelFlows::Send(const QString& command, int timeoutMs) { link_.SendCommand(command, timeoutMs); }
+void PanelFlows::Switch(const QString& command)
+{
+    // Unconfirmed, the module keeps its mode: the exchanges that follow report the link.
+    link_.Command(command, kCommandTimeoutMs);
+}
+
+bool PanelFlows::Recall(const QString& command, int timeoutMs, const QString& what)
+{
+    const LinkResult r = link_.Command(command, timeoutMs);
+    if (!r)
+        link_.LogLine(QStringLiteral("### ERROR: ") + what + QStringLiteral(" failed: ") + r.Describe());
+    return r.Ok();
+}
 
 QString PanelFlows::PresetNameQuery(int preset, int timeoutMs)
 {
     if (preset < 0 || preset >= kPresets)
         return {};  // no preset selected: 9800 - 1 would be another parameter
-    QString reply;
-    link_.SendCommand(QString::number(param::PresetName + preset) + QLatin1Char('?'), timeoutMs, reply);
-    return BracketText(reply, 0);
+    // Unanswered, the name shows empty rather than a text that is not the preset's.
+    const LinkResult r = link_.Command(QString::number(param::PresetName + preset) + QLatin1Char('?'), timeoutMs);
+    return r ? BracketText(r.reply, 0) : QString();
 }
 
 void PanelFlows::Connect(int presetIndex)
@@ -47,7 +59,7 @@ void PanelFlows::Connect(int presetIndex)
     link_.ClearLog();
     link_.Connect(false);
     if (link_.IsConnected() && link_.ReadBoardInfo()) {
-        Send(QStringLiteral("9903=0"));
+        Switch(QStringLiteral("9903=0"));
         if (link_.BoardInfo.FirmwareVersion < kFirmwareFirstValid) {
             view_.ShowLogWindow();
             view_.Warn(QStringLiteral("WARNING: Firmware deprecated, params invalid. Please run KJ6.5 Updater first."));
@@ -56,7 +68,7 @@ void PanelFlows::Connect(int presetIndex)
         } else {
             view_.SetPanelBusy(true, 1000);
             live_.ReadPanelSnapshot();
-            Send(QStringLiteral("9900=1"));
+            Switch(QStringLiteral("9900=1"));
         }
     } else {
         view_.ShowLogWindow();
@@ -74,7 +86,7 @@ void PanelFlows::Disconnect()
 
 void PanelFlows::Refresh(int presetIndex)
 {
-    Send(QStringLiteral("9900=1"));
+    Switch(QStringLiteral("9900=1"));
     presetName_ = PresetNameQuery(presetIndex, 500);
     view_.ShowPresetName(presetName_);
     view_.SetPanelBusy(true, 1000);
@@ -87,12 +99,13 @@ void PanelFlows::RecallPreset(int preset)
 {
     if (preset < 0 || preset >= kPresets)
         return;
-    link_.LogLine(QStringLiteral("# Retrieve Overall Preset ") + QString::number(preset));
+    const QString what = QStringLiteral("Retrieve Overall Preset ") + QString::number(preset);
+    link_.LogLine(QStringLiteral("# ") + what);
     presetName_ = PresetNameQuery(preset, 500);
     view_.ShowPresetName(presetName_);
-    Send(QStringLiteral("9900=1"));
-    Send(QStringLiteral("WEN=0"));
-    Send(QString::number(panel::kCurrentPreset) + QLatin1Char('=') + QString::number(preset), 1500);
+    Switch(QStringLiteral("9900=1"));
+    Switch(QStringLiteral("WEN=0"));
+    Recall(QString::number(panel::kCurrentPreset) + QLatin1Char('=') + QString::number(preset), 1500, what);
     view_.SelectPreset(preset);
     view_.SetPanelBusy(true, 500);
 }
@@ -116,9 +129,9 @@ bool PanelFlows::StorePreset(int preset, const QString& name)
 
 bool PanelFlows::RunStore(const QString& command, const QString& what)
 {
-    Send(QStringLiteral("WEN=1"));
+    Switch(QStringLiteral("WEN=1"));
     const LinkResult stored = link_.Command(command, kStoreTimeoutMs);
-    Send(QStringLiteral("WEN=0"));
+    Switch(QStringLiteral("WEN=0"));
     if (!stored) {
         link_.LogLine(QStringLiteral("### ERROR: ") + what + QStringLiteral(" failed: ") + stored.Describe());
         return false;
@@ -135,10 +148,11 @@ void PanelFlows::RecallVoice(t_manual manual, int voice)
     view_.SetPanelBusy(true, 200);
     view_.SelectVoice(manual, voice, true);
     const QString n = QString::number(voice);
-    link_.LogLine(QStringLiteral("# Retrieve %1 Voice ").arg(QLatin1String(kManualNames[m])) + n);
-    Send(QStringLiteral("9900=1"));
-    Send(QStringLiteral("WEN=0"));
-    Send(QString::number(panel::kCurrentUpper + m) + QLatin1Char('=') + n, 500);
+    const QString what = QStringLiteral("Retrieve %1 Voice ").arg(QLatin1String(kManualNames[m])) + n;
+    link_.LogLine(QStringLiteral("# ") + what);
+    Switch(QStringLiteral("9900=1"));
+    Switch(QStringLiteral("WEN=0"));
+    Recall(QString::number(panel::kCurrentUpper + m) + QLatin1Char('=') + n, 500, what);
 }
 
 bool PanelFlows::StoreVoice(t_manual manual, int voice)

@@ -54,7 +54,10 @@ public:
 private:
     static constexpr int kCommandTimeoutMs = 200;
     static constexpr int kStoreTimeoutMs = 500;
-    void Send(const QString& command, int timeoutMs = kCommandTimeoutMs);
+    // A mode switch (9900, 9903, WEN).
+    void Switch(const QString& command);
+    // A recall command; "### ERROR: <what> failed: ..." when the module did not take it.
+    bool Recall(const QString& command, int timeoutMs, const QString& what);
     // The store command with writing enabled around it; "# Done!" only when the module took it,
     // else "### ERROR: <what> failed: ...".
     bool RunStore(const QString& command, const QString& what);

@@ -82,8 +82,9 @@ void PanelLive::Transmit(ParamNumber param, int value)
         if (v == values_[size_t(n)])
             continue;
         lastSend_.start();
-        QString reply;
-        link_.SetParam(n, v, kSetTimeoutMs, reply);
+        // A refused or unanswered value is in the log (the set and the transport write it); the
+        // control keeps the user's position, and the next move sends anew.
+        link_.Set(n, v, kSetTimeoutMs);
         values_[size_t(n)] = v;
     }
     sending_ = false;
@@ -145,7 +146,7 @@ bool PanelLive::ReadPanelSnapshot()
         return false;
     view_.SetPanelBusy(true, kSnapshotBusyMs);
     link_.LogLine(QStringLiteral("# Get Panel/Drawbar Snaphot from KJ6.5"));
-    const bool ok = link_.ReadEditPages();
+    const bool ok = link_.Read(t_block_request::edit_pages).Ok();
     if (ok) {
         const QByteArray page = link_.Context().data.Read(0, kEditPageBytes);
         for (int i = 0; i < page.size(); ++i)
@@ -167,11 +168,12 @@ int PanelLive::ReadPresetItemMask()
 {
     int mask = link_.Context().mirror.Get(panel::kPresetItemMask);
     if (link_.IsConnected()) {
-        QString reply;
-        if (link_.SendCommand(QString::number(panel::kPresetItemMask) + QLatin1Char('?'), kMaskTimeoutMs, reply))
-            mask = ReplyInt(reply);
-        else  // an error reply carries other numbers: keep the last value known
-            link_.LogLine(QStringLiteral("### ERROR: Preset item mask not read: ") + reply);
+        const LinkResult r = link_.Command(QString::number(panel::kPresetItemMask) + QLatin1Char('?'), kMaskTimeoutMs);
+        if (r)
+            mask = ReplyInt(r.reply);
+        else  // an error reply carries other numbers, a missing one none: keep the last value known
+            link_.LogLine(QStringLiteral("### ERROR: Preset item mask not read: ") +
+                          (r.reply.isEmpty() ? r.Describe() : r.reply));
     }
     view_.ShowPresetMask(mask);
     return mask;

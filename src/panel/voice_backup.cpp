@@ -84,8 +84,9 @@ bool PanelBackups::BackupVoices(const QString& path)
         return false;
     BusyScope busy(services_);
     Log(QStringLiteral("# Write Voice(s) to file: ") + QFileInfo(path).absoluteFilePath());
-    link_.SendCommand(QStringLiteral("9900=0"), kSelectMs);
-    link_.SendCommand(QStringLiteral("WEN=0"), kSelectMs);
+    // Unconfirmed switches show in the voice reads that follow, which stop the backup.
+    link_.Command(QStringLiteral("9900=0"), kSelectMs);
+    link_.Command(QStringLiteral("WEN=0"), kSelectMs);
     Log(QStringLiteral("# Save Voices 0..15 to INI file \"%1\"").arg(QFileInfo(path).fileName()));
 
     const int voices = int(VoiceManuals().size()) * kVoicesPerManual;
@@ -116,7 +117,9 @@ bool PanelBackups::BackupVoices(const QString& path)
         Log(QStringLiteral("### ERROR: Voice backup failed at %1; no file written").arg(why));
     // Whatever happened, the module is left as the backup found it: every manual on voice 0.
     for (const char* line : {"9900=1", "1269=0", "1270=0", "1271=0"})
-        link_.SendCommand(QLatin1String(line), kSelectMs);
+        if (const LinkResult r = link_.Command(QLatin1String(line), kSelectMs); !r)
+            Log(QStringLiteral("### WARNING: %1 not confirmed, the module may not be as before: %2")
+                    .arg(QLatin1String(line), r.Describe()));
     ports_->SetPanelBusy(false, 0);
     return ok;
 }

@@ -30,18 +30,34 @@ Activation::Activation(Link& link, UpdateServices& services, QString& dreamApp)
 {
 }
 
-void Activation::SendSequence(const QStringList& lines, int timeoutMs)
+bool Activation::SendSequence(const QStringList& lines, int timeoutMs)
 {
+    bool all = true;
     for (const QString& line : lines)
-        link_.SendCommand(line, timeoutMs);
+        all = Confirmed(line, timeoutMs) && all;
+    return all;
 }
 
-bool Activation::Responded(const QString& reply)
+bool Activation::Accepted(const LinkResult& result, const QString& line)
 {
-    if (!reply.contains(QLatin1String("ERR")))
+    if (result)
         return true;
-    services_.AddErrorMessage(QStringLiteral("ERROR: KJ6 responded ") + reply);
+    if (result.outcome == Outcome::module_error && !result.reply.isEmpty())
+        services_.AddErrorMessage(QStringLiteral("ERROR: KJ6 responded ") + result.reply);
+    else
+        services_.AddErrorMessage(QStringLiteral("ERROR: %1 not confirmed: %2").arg(line, result.Describe()));
     return false;
+}
+
+bool Activation::Confirmed(const QString& line, int timeoutMs)
+{
+    return Accepted(link_.Command(line, timeoutMs), line);
+}
+
+void Activation::SysExModeOn()
+{
+    // Refused or unanswered, the module keeps its MIDI mode: the next exchange reports the link.
+    link_.Command(kSysExModeOn, kSysExModeMs);
 }
 
 t_reconnect Activation::ReconnectSameModule(int serialBefore, int settleMs)
@@ -108,7 +124,7 @@ bool Activation::WaitForReboot(int ms)
         services_.CountDown(ms, QStringLiteral("Reset/Boot..."));
         switch (ReconnectSameModule(serialBefore, times.settle)) {
         case t_reconnect::same_module:
-            link_.SendCommand(kSysExModeOn, kSysExModeMs);
+            SysExModeOn();
             services_.AddMessage(QStringLiteral("Sync OK. Re-opened MIDI port(s)"));
             break;
         case t_reconnect::sync_failed:
@@ -118,7 +134,7 @@ bool Activation::WaitForReboot(int ms)
         case t_reconnect::other_module:
             return false;
         }
-        link_.SendCommand(kSysExModeOn, kSysExModeMs);
+        SysExModeOn();
         break;
     }
     case LinkKind::FtdiSerial:
@@ -142,9 +158,7 @@ bool Activation::ActivateUpdates()
             services_.AddErrorMessage(QStringLiteral("ERROR: No EEPROM checksum, EEPROM not activated."));
             ok = false;
         } else {
-            QString reply;
-            link_.SendCommand(QStringLiteral("8501=%1").arg(rec.EepromChecksum), 1000, reply);
-            ok = Responded(reply) && ok;
+            ok = Confirmed(QStringLiteral("8501=%1").arg(rec.EepromChecksum), 1000) && ok;
         }
     }
     bool firmwareActivated = false;
@@ -157,20 +171,24 @@ bool Activation::ActivateUpdates()
         } else {
             // Over MIDI the activation line gets no reply: the versions before and after the
             // restart tell whether the module took the new firmware.
-            QString reply;
-            link_.QueryParam(param::FirmwareVersion, kSysExModeMs, reply);
-            firmwareBefore = reply.trimmed();
+            // Unanswered, the version before is reported as unknown.
+            if (const LinkResult r = link_.Query(param::FirmwareVersion, kSysExModeMs))
+                firmwareBefore = r.reply.trimmed();
             firmwareActivated = true;
             const QString activation = QStringLiteral("8500=%1").arg(rec.FirmwareChecksum);
             services_.AddMessage(QStringLiteral("KJ6.5 copies FW to controller"));
             if (link_.Kind() == LinkKind::MidiSysEx) {
-                SendSequence({QStringLiteral("WEN=1"), QStringLiteral("1369=3"), QStringLiteral("WEN=0")}, kShortMs);
-                link_.SendLine(activation);
-                ok = WaitForReboot(times.afterFirmware) && ok;
-                SendSequence({QStringLiteral("WEN=1"), QStringLiteral("1369=0"), QStringLiteral("WEN=0")}, kShortMs);
+                ok = SendSequence({QStringLiteral("WEN=1"), QStringLiteral("1369=3"), QStringLiteral("WEN=0")}, kShortMs) && ok;
+                if (const LinkResult sent = link_.Send(activation); !sent) {
+                    // Never sent, the module does not restart: there is nothing to wait for.
+                    services_.AddErrorMessage(QStringLiteral("ERROR: %1 not sent: %2").arg(activation, sent.Describe()));
+                    ok = false;
+                } else {
+                    ok = WaitForReboot(times.afterFirmware) && ok;
+                }
+                ok = SendSequence({QStringLiteral("WEN=1"), QStringLiteral("1369=0"), QStringLiteral("WEN=0")}, kShortMs) && ok;
             } else {
-                link_.SendCommand(activation, 2000, reply);
-                ok = Responded(reply) && ok;
+                ok = Confirmed(activation, 2000) && ok;
                 ok = WaitForReboot(times.afterFirmware) && ok;
             }
         }
@@ -213,14 +231,17 @@ bool Activation::SendFinalize()
     } else if (!IsSendableOwnerName(owner)) {
         services_.AddErrorMessage(QStringLiteral("ERROR: Owner name holds a quote or control character, not written."));
     } else {
-        link_.SendCommand(QStringLiteral("WEN=1"), kShortMs);
-        ownerWritten = link_.SendCommand(QStringLiteral("USR=\"%1\"").arg(owner), 200);
-        link_.SendCommand(QStringLiteral("WEN=0"), kShortMs);
+        // A refused WEN=1 shows in the owner line's "write protected" answer.
+        link_.Command(QStringLiteral("WEN=1"), kShortMs);
+        ownerWritten = Confirmed(QStringLiteral("USR=\"%1\"").arg(owner), 200);
+        // A WEN=0 that is not confirmed leaves writing enabled until the module restarts; the
+        // finalized flag below does not depend on it.
+        link_.Command(QStringLiteral("WEN=0"), kShortMs);
     }
     PumpDelay(200);
-    link_.SendCommand(QStringLiteral("FIN=1"), 2000);
+    const bool finalized = Confirmed(QStringLiteral("FIN=1"), 2000);
     PumpDelay(500);
-    return ownerWritten;
+    return ownerWritten && finalized;
 }
 
 bool Activation::StartDreamDfu()
@@ -250,9 +271,10 @@ bool Activation::StartDreamDfu()
     const bool wasMidi = link_.Kind() == LinkKind::MidiSysEx;
     const int serialBefore = link_.ModuleSerial();
     link_.VerifyLink(3);
+    // The tool itself finds out whether the DSP is in update mode; a refusal is reported here.
     if (link_.BoardInfo.FirmwareVersion < 5.5)
-        link_.SendCommand(QStringLiteral("UPD5=1"), 200);
-    link_.SendCommand(QStringLiteral("UPD9=1"), 200);
+        Confirmed(QStringLiteral("UPD5=1"), 200);
+    Confirmed(QStringLiteral("UPD9=1"), 200);
     if (link_.Kind() == LinkKind::MidiSysEx)
         link_.Disconnect();
     const bool ran = RunAndWait(services_, dreamApp_, wasMidi);
@@ -268,7 +290,7 @@ bool Activation::StartDreamDfu()
         case t_reconnect::other_module:
             return false;
         }
-        link_.SendCommand(kSysExModeOn, kSysExModeMs);
+        SysExModeOn();
     }
     return ran;
 }

@@ -4,6 +4,8 @@
 // DSP update with the DSP maker's external tool, and the power-cycle instructions when the link
 // does not come back.
 
+#include "link/link_outcome.h"
+
 #include <QString>
 
 namespace kj65 {
@@ -49,20 +51,25 @@ public:
     bool ActivateUpdates();
     // Writes the owner name back and sets the finalized flag. The owner name goes out only when
     // the last board read succeeded and it fits between the quotes of the command; false when
-    // it was left out.
+    // it was left out or the module did not confirm the owner name or the finalized flag.
     bool SendFinalize();
     // DFU mode on the module, then the DSP tool until it ends. False when the tool was not found
     // or could not be started.
     bool StartDreamDfu();
     // Closes the link, tells the user to power-cycle the module, then opens the port dialog.
     void ShowSyncFailure();
+    // Sends a command line; false, with an error message, unless the module accepted it.
+    bool Confirmed(const QString& line, int timeoutMs);
 
     const QString& DreamApp() const { return dreamApp_; }
 
 private:
-    void SendSequence(const QStringList& lines, int timeoutMs);
-    // False, with the error line, when the reply holds "ERR".
-    bool Responded(const QString& reply);
+    // Each line, whatever the earlier ones came to; false when any was not accepted.
+    bool SendSequence(const QStringList& lines, int timeoutMs);
+    // False, with an error line, unless the module accepted line: "ERROR: KJ6 responded <reply>"
+    // for an error answer, else what became of the line.
+    bool Accepted(const LinkResult& result, const QString& line);
+    void SysExModeOn();
     // Opens the MIDI ports used before once they are back, then syncs and compares the serial
     // number with serialBefore (-1: not known, not compared).
     t_reconnect ReconnectSameModule(int serialBefore, int settleMs);

@@ -337,14 +337,16 @@ bool ScriptInterpreter::ActivationSequence()
     // would claim an update the module does not run.
     if (!activation_.ActivateUpdates())
         return false;
-    link_.SendCommand(QStringLiteral("FIN=1"), 5000);
+    activation_.Confirmed(QStringLiteral("FIN=1"), 5000);  // the second FIN=1 below decides
     bool answered = true;
     const int structure = link_.BoardInfo.PresetStructure;
     if (structure > link_.SavedBoardInfo.PresetStructure || structure == 0) {
         const t_answer answer = services_.Prompter().Ask(script_question::kInitPresets);
         if (answer == t_answer::yes) {
             services_.AddMessage(QStringLiteral("Preset structure has changed, will be initialized."));
-            link_.SendCommand(QStringLiteral("DFI=1"), 15000);
+            // Presets of the old structure read as garbage by the new firmware: unconfirmed, the
+            // sequence fails.
+            answered = activation_.Confirmed(QStringLiteral("DFI=1"), 15000);
             link_.LogLine(QString());
         } else if (answer == t_answer::unanswered) {
             services_.AddErrorMessage(QStringLiteral("ERROR: No answer whether to initialize Preset memory."));
@@ -352,15 +354,18 @@ bool ScriptInterpreter::ActivationSequence()
         }
     }
     PumpDelay(activation_.times.afterActivation);
-    link_.SendCommand(QStringLiteral("FIN=1"), 2000);
+    const bool finalized = activation_.Confirmed(QStringLiteral("FIN=1"), 2000);
     services_.UploadRecord.ActivationPending = false;
-    return answered;
+    return answered && finalized;
 }
 
 bool ScriptInterpreter::Reload()
 {
     services_.AddMessage(QStringLiteral("Reload Init Values"));
-    link_.SendLine(QStringLiteral("RST=1"));
+    if (const LinkResult sent = link_.Send(QStringLiteral("RST=1")); !sent) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: RST=1 not sent: ") + sent.Describe());
+        return false;  // no restart to wait for; the reload is still pending
+    }
     activation_.WaitForReboot(activation_.times.afterReset);
     activation_.RefreshBoardInfo();
     services_.UploadRecord.ReloadPending = false;
@@ -442,8 +447,12 @@ bool ScriptInterpreter::RunScript(const QString& path)
                     break;
                 }
             } else if (first != QLatin1Char('/')) {
+                // An "ERR" answer is logged and the script goes on: a setting this firmware does
+                // not know must not stop an update.
                 const int n = ReplyInt(line);
-                link_.SendCommand(line, n >= kLongCommandFrom ? kLongCommandMs : kCommandMs);
+                const LinkResult r = link_.Command(line, n >= kLongCommandFrom ? kLongCommandMs : kCommandMs);
+                if (r.outcome == Outcome::module_error)
+                    link_.LogLine(QStringLiteral("# ERROR on Cmd: ") + line + QStringLiteral(" -> ") + r.reply);
             }
             PumpDelay(kLinePauseMs);
         }

@@ -134,9 +134,11 @@ void UpdateWindowFlows::ReInit()
     bool answered = true;
     if (link_.IsConnected()) {
         services_.AddMessage(QStringLiteral("Reload Init Values"));
-        link_.SendLine(QStringLiteral("RLD=1"));
+        const LinkResult sent = link_.Send(QStringLiteral("RLD=1"));
+        if (!sent)
+            link_.LogLine(QStringLiteral("### ERROR: RLD=1 not sent: ") + sent.Describe());
         PumpDelay(reinitMs);
-        answered = link_.VerifyLink(3);
+        answered = sent && link_.VerifyLink(3);
     }
     if (answered)
         services_.AddMessageOnly(QStringLiteral("Done."));
@@ -148,7 +150,10 @@ void UpdateWindowFlows::ReInit()
 void UpdateWindowFlows::ReBoot()
 {
     BusyScope busy(services_);
-    link_.SendLine(QStringLiteral("RST=1"));
+    if (const LinkResult sent = link_.Send(QStringLiteral("RST=1")); !sent) {
+        services_.AddErrorMessage(QStringLiteral("ERROR: RST=1 not sent: ") + sent.Describe());
+        return;  // no restart to wait for
+    }
     activation_.WaitForReboot(activation_.times.afterReset);
     activation_.RefreshBoardInfo();
 }
@@ -158,7 +163,8 @@ void UpdateWindowFlows::InitPresets()
     BusyScope busy(services_);
     services_.AddMessage(QStringLiteral("Init Presets..."));
     services_.AddMessageOnly(QStringLiteral("Please wait,  this will take about 10 seconds"));
-    if (link_.SendCommand(QStringLiteral("DFI=1"), 10000))
+    // Only the module's confirmation says the presets were initialized.
+    if (link_.Command(QStringLiteral("DFI=1"), 10000))
         services_.AddMessage(QStringLiteral("Presets initialized."));
     else
         services_.AddErrorMessage(QStringLiteral("ERROR: Presets not initialized!"));
@@ -177,9 +183,11 @@ bool UpdateWindowFlows::SendUserName(const QString& text)
             QStringLiteral("ERROR: The new user name holds a quote or control character, not sent."));
         return false;
     }
-    link_.SendCommand(QStringLiteral("WEN=1"), 100);
-    const bool sent = link_.SendCommand(QStringLiteral("USR=\"%1\"").arg(name), 200);
-    link_.SendCommand(QStringLiteral("WEN=0"), 100);
+    // A refused WEN=1 shows in the name line's "write protected" answer; the board read below
+    // shows the name the module holds whatever became of WEN=0.
+    link_.Command(QStringLiteral("WEN=1"), 100);
+    const bool sent = activation_.Confirmed(QStringLiteral("USR=\"%1\"").arg(name), 200);
+    link_.Command(QStringLiteral("WEN=0"), 100);
     PumpDelay(200);
     activation_.RefreshBoardInfo();
     return sent;
@@ -208,7 +216,8 @@ QString UpdateWindowFlows::OpenFile(const t_single_file_item& item)
 void UpdateWindowFlows::ReloadStep()
 {
     link_.LogLine(QStringLiteral("# Reload Init Values"));
-    link_.SendCommand(QStringLiteral("RLD=1"), 3000);
+    // Unconfirmed, the board read below still shows what the module holds.
+    activation_.Confirmed(QStringLiteral("RLD=1"), 3000);
     PumpDelay(500);
     activation_.RefreshBoardInfo();
 }
@@ -311,7 +320,7 @@ void UpdateWindowFlows::SdUpdate(int tag)
     BusyScope busy(services_);
     // The module's answer is all the program learns of the SD-card update: without it nothing
     // started, and "Done." would say otherwise.
-    if (!link_.IsConnected() || !link_.SendCommand(QStringLiteral("UPD%1=1").arg(tag - 1), item->timeoutMs)) {
+    if (!link_.IsConnected() || !link_.Command(QStringLiteral("UPD%1=1").arg(tag - 1), item->timeoutMs)) {
         services_.AddErrorMessage(QStringLiteral("ERROR: SD card update not started!"));
         return;
     }
@@ -373,12 +382,16 @@ bool UpdateWindowFlows::FullUpdate(t_device_type type, bool useShadow)
     if (link_.State().EepromMagicInvalid) {
         services_.AddMessage(QString());
         services_.AddErrorMessage(QStringLiteral("INFO: System Inits \"Magic Flag\" invalid."));
+        bool corrected = true;
         for (const char* line : {"WEN=1", "1511=165", "FIN=1"})
-            link_.SendCommand(QString::fromLatin1(line), 500);
+            corrected = activation_.Confirmed(QString::fromLatin1(line), 500) && corrected;
         PumpDelay(500);
-        link_.SendCommand(QStringLiteral("WEN=0"), 500);
-        WriteLines(services_, {"This has been corrected, but please check", "System Inits group with KJ6.5 Configurator",
-                               "after update has finished."}, true);
+        activation_.Confirmed(QStringLiteral("WEN=0"), 500);
+        if (corrected)
+            WriteLines(services_, {"This has been corrected, but please check", "System Inits group with KJ6.5 Configurator",
+                                   "after update has finished."}, true);
+        else
+            services_.AddErrorMessage(QStringLiteral("ERROR: The magic flag was not corrected, check the System Inits group."));
     }
     if (!link_.BoardInfo.IsFinalized) {
         services_.AddErrorMessage(QStringLiteral("Board not Finalized!"));
@@ -482,7 +495,7 @@ bool UpdateWindowFlows::SaveEeprom()
     if (QFileInfo::exists(path) && !prompter_->AskOkCancel(QStringLiteral("File exists. Replace?")))
         return false;
     services_.AddMessage(QStringLiteral("Saving EEPROM to BIN file (advanced func)..."));
-    if (!link_.ReadEeprom()) {
+    if (!link_.Read(t_block_request::eeprom)) {
         services_.AddErrorMessage(QStringLiteral("ERROR: EEPROM read failed, no file written."));
         return false;
     }
@@ -541,7 +554,7 @@ void UpdateWindowFlows::CancelDfu()
     services_.AddMessageOnly(QString());
     services_.AddErrorMessage(QStringLiteral("WARNING: DFU Update cancelled."));
     services_.AddMessage(QStringLiteral("DSP is reset to MIDI USB mode."));
-    link_.SendCommand(QStringLiteral("UPD9=0"), 500);
+    activation_.Confirmed(QStringLiteral("UPD9=0"), 500);
 }
 
 bool UpdateWindowFlows::RequestCancel()

@@ -396,10 +396,18 @@ bool UploadEngine::UploadFirmware(const QString& path)
     } else {
         TransferFailed();
     }
-    link_.SendCommand(QStringLiteral("FIN=0"), kFinalizedOffMs);
+    ClearFinalized();
     rec.LastChecksum = result;
-    link_.BoardInfo.IsFinalized = false;
     return result >= 0;
+}
+
+void UploadEngine::ClearFinalized()
+{
+    // New content makes the board unfinalized whatever the module answers: the finalize step
+    // sets the flag again, and the board information here already says not finalized.
+    if (const LinkResult r = link_.Command(QStringLiteral("FIN=0"), kFinalizedOffMs); !r)
+        link_.LogLine(QStringLiteral("### WARNING: FIN=0 not confirmed: ") + r.Describe());
+    link_.BoardInfo.IsFinalized = false;
 }
 
 bool UploadEngine::UploadEeprom(const QString& path)
@@ -418,10 +426,9 @@ bool UploadEngine::UploadEeprom(const QString& path)
     } else {
         TransferFailed();
     }
-    link_.SendCommand(QStringLiteral("FIN=0"), kFinalizedOffMs);
+    ClearFinalized();
     rec.LastChecksum = result;
     rec.EepromChecksum = result;
-    link_.BoardInfo.IsFinalized = false;
     return result >= 0;
 }
 

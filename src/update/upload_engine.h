@@ -84,6 +84,8 @@ public:
     const UploadBuffer& Buffer() const { return buffer_; }
 
 private:
+    // FIN=0 after an upload: the new content is not finalized.
+    void ClearFinalized();
     enum class t_module_identity { unknown, virtual_module, other };
 
     // False (with the message, nothing sent) when the file is a sample file and the module is

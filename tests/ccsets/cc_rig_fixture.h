@@ -3,12 +3,7 @@
 // answers to its questions.
 
 #include "ccsets/cc_set_editor.h"
-#include "link/ftdi_transport.h"
-#include "link/link.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
-#include "sim/serial_module.h"
-#include "sim/sysex_inprocess.h"
+#include "module_stack.h"
 #include "update/update_services.h"
 
 #include <QStringList>
@@ -40,24 +35,14 @@ public:
     QStringList dialogs;
 };
 
-struct CcRig {
-    explicit CcRig(bool overMidi)
+struct CcRig : ModuleStack {
+    explicit CcRig(bool overMidi) : ModuleStack(overMidi ? t_rig_link::midi : t_rig_link::serial)
     {
-        if (overMidi)
-            link.SetTransports(nullptr, &midi);
-        else
-            link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = !overMidi;
-        link.Connect(true);
+        Connect();
         link.ReadBoardInfo();
         QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log << l; });
         editor.SetPrompter(&prompter);
         editor.LoadFunctionRows(QStringLiteral(KJ65_EDITOR_FILES));
-    }
-    void SetFault(ModuleFault fault)
-    {
-        serial.SetFault(fault);
-        pair.SysEx().SetFault(fault);
     }
     // The row of function n.
     int Row(int n) const { return editor.Table().RowOfEntry(n - kCcFirstFunction); }
@@ -74,14 +59,6 @@ struct CcRig {
         return std::any_of(log.begin(), log.end(), [&](const QString& l) { return l.contains(text); });
     }
 
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    FtdiTransport ftdi{ctx, {&source}};
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
     UpdateServices services{ctx.log};
     ScriptedCcPrompter prompter;
     CcSetEditor editor{link, services};

@@ -1,10 +1,9 @@
 // Every command of kj65 against the module three ways: kj65-sim on a pseudo-terminal, kj65-sim
 // on JACK ports, and the in-process module. kj65-sim starts from a state file that differs from
 // the factory state, so what kj65 prints and saves is shown to come from that module.
-#include "kj65_process_fixture.h"
+#include "kj65_target_fixture.h"
 #include "sim/virtual_module.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,47 +13,20 @@
 namespace kj65::test {
 namespace {
 
-// The in-process module is reached as kj65 finds it (its serial device) and by its MIDI pair.
-enum class Target { Pty, Jack, InProcess, InProcessMidi };
-
-std::string TargetName(const ::testing::TestParamInfo<Target>& info)
-{
-    switch (info.param) {
-    case Target::Pty:
-        return "Pty";
-    case Target::Jack:
-        return "Jack";
-    case Target::InProcess:
-        return "InProcess";
-    case Target::InProcessMidi:
-        return "InProcessMidi";
-    }
-    return "?";
-}
-
 QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class Kj65CommandTest : public ::testing::TestWithParam<Target> {
+// The in-process module is reached as kj65 finds it (its serial device) and by its MIDI pair.
+class Kj65CommandTest : public Kj65TargetTest {
 protected:
-    static void SetUpTestSuite() { jack_ = new JackServer; }
-    static void TearDownTestSuite()
-    {
-        delete jack_;
-        jack_ = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
         if (!OwnState()) {  // the factory state is what it holds
-            linkArgs_ = {QStringLiteral("--virtual-module")};
-            if (GetParam() == Target::InProcessMidi)
-                linkArgs_ << QStringLiteral("--midi") << QStringLiteral("Virtual Module MIDI");
+            StartModule({}, QStringLiteral("cli"));
             return;
         }
         // A module a user has worked with: another owner, value and stored preset 0.
@@ -64,44 +36,22 @@ protected:
         ASSERT_EQ(module_.Execute("900=0").reply, "OK");
         const QString state = dir_.filePath(QStringLiteral("module.state"));
         ASSERT_TRUE(module_.Save(state));
-
-        if (GetParam() == Target::Pty) {
-            ASSERT_TRUE(sim_.Start({QStringLiteral("--state"), state})) << sim_.Problem().toStdString();
-            linkArgs_ = {QStringLiteral("--serial"), sim_.DevicePath()};
-            return;
-        }
-        QString problem;
-        if (!jack_->Ensure(problem))
-            GTEST_SKIP() << problem.toStdString();
-        const QString tag = QStringLiteral("cli%1").arg(QCoreApplication::applicationPid());
-        ASSERT_TRUE(sim_.Start({QStringLiteral("--state"), state}, tag)) << sim_.Problem().toStdString();
-        env_ = JackEnvironment();
-        linkArgs_ = {QStringLiteral("--midi"), tag};
+        StartModule({QStringLiteral("--state"), state}, QStringLiteral("cli"));
     }
 
     // Runs kj65 on this test's module; a run that hangs fails the test.
     Kj65Run Run(const QStringList& args)
     {
-        const QStringList all = linkArgs_ + args;
-        Kj65Run run = RunKj65(all, env_);
-        EXPECT_TRUE(run.finished) << Describe(all, run);
-        lastArgs_ = all;
-        return run;
+        lastArgs_ = link_ + args;
+        return RunOnTarget(args);
     }
     std::string Last(const Kj65Run& run) const { return Describe(lastArgs_, run); }
     QString Output(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-    bool OwnState() const { return GetParam() == Target::Pty || GetParam() == Target::Jack; }
 
-    static JackServer* jack_;
     QTemporaryDir dir_;
     VirtualModule module_;  // what the module holds when the test starts
-    SimProcess sim_;
-    QProcessEnvironment env_;
-    QStringList linkArgs_;
     QStringList lastArgs_;
 };
-
-JackServer* Kj65CommandTest::jack_ = nullptr;
 
 TEST_P(Kj65CommandTest, InfoPrintsEveryFieldThenTheBoardSummary)
 {
@@ -223,7 +173,7 @@ TEST_P(Kj65CommandTest, ReadsSaveWhatTheModuleHolds)
         {{"read-cc-set", "3"}, module_.CcSet(3), true},
     };
     for (const Read& r : reads) {
-        if (r.largeFrames && GetParam() == Target::Jack)
+        if (r.largeFrames && GetParam() == Kj65Target::Jack)
             continue;
         const QString file = Output("read.bin");
         QFile::remove(file);
@@ -245,84 +195,74 @@ TEST_P(Kj65CommandTest, PortsListTheModule)
     const qsizetype serial = run.out.indexOf(QStringLiteral("Serial (FTDI) devices:\n"));
     ASSERT_TRUE(inputs == 0 && outputs > inputs && serial > outputs) << Last(run);
     switch (GetParam()) {
-    case Target::Pty:
-        EXPECT_TRUE(run.out.mid(serial).contains(sim_.DevicePath())) << Last(run);
+    case Kj65Target::Pty:
+        EXPECT_TRUE(run.out.mid(serial).contains(sim_->DevicePath())) << Last(run);
         break;
-    case Target::Jack: {
+    case Kj65Target::Jack: {
         // The module's output is the host's input and the other way round.
-        const QString tag = linkArgs_.last();
+        const QString tag = link_.last();
         EXPECT_TRUE(run.out.mid(inputs, outputs - inputs).contains(QStringLiteral("KJ6.5 MIDI Out"))) << Last(run);
         EXPECT_TRUE(run.out.mid(outputs, serial - outputs).contains(QStringLiteral("KJ6.5 MIDI In"))) << Last(run);
         EXPECT_EQ(run.out.count(QLatin1Char(' ') + tag + QLatin1Char('\n')), 2) << Last(run);  // one port each way
         break;
     }
-    case Target::InProcess:
-    case Target::InProcessMidi:
+    case Kj65Target::InProcess:
+    case Kj65Target::InProcessMidi:
         EXPECT_TRUE(run.out.mid(serial).contains(QStringLiteral("KJ6.5 Virtual Module"))) << Last(run);
         EXPECT_TRUE(run.out.left(serial).contains(QStringLiteral("KJ6"))) << Last(run);
         break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, Kj65CommandTest, ::testing::Values(Target::Pty, Target::Jack, Target::InProcess,
-                                                                            Target::InProcessMidi),
-                         TargetName);
+INSTANTIATE_TEST_SUITE_P(Links, Kj65CommandTest, ::testing::Values(Kj65Target::Pty, Kj65Target::Jack, Kj65Target::InProcess,
+                                                                            Kj65Target::InProcessMidi),
+                         Kj65TargetName);
 
 // ---- a module that never answers ----------------------------------------------------------------
 
-class Kj65SilentModuleTest : public ::testing::Test {
+class Kj65SilentModuleTest : public Kj65TargetTest {
 protected:
-    void ExpectFailsWithoutFile(const QStringList& linkArgs, const QProcessEnvironment& env, bool jack)
+    void SetUp() override
     {
-        struct Case {
-            QStringList args;
-            bool writesFile;
-            bool largeFrames;
-        };
-        const QList<Case> cases{
-            {{"info"}, false, false},
-            {{"get", "254"}, false, false},
-            {{"set", "1600=5"}, false, false},
-            {{"send", "254?"}, false, false},
-            {{"read-block", "800"}, true, false},
-            {{"read-edit-page"}, true, false},
-            {{"read-eeprom"}, true, true},
-            {{"read-cc-set", "0"}, true, true},
-        };
-        for (const Case& c : cases) {
-            if (jack && c.largeFrames)
-                continue;
-            const QString file = dir_.filePath(QStringLiteral("never.bin"));
-            const QStringList args = linkArgs + c.args + (c.writesFile ? QStringList{"-o", file} : QStringList{});
-            const Kj65Run run = RunKj65(args, env);
-            EXPECT_TRUE(run.finished) << Describe(args, run);
-            EXPECT_EQ(run.exitCode, 1) << Describe(args, run);
-            EXPECT_TRUE(run.err.contains(QStringLiteral("kj65: "))) << Describe(args, run);
-            EXPECT_FALSE(QFile::exists(file)) << Describe(args, run);
-        }
+        ASSERT_TRUE(dir_.isValid());
+        StartModule({QStringLiteral("--fault"), QStringLiteral("silence")}, QStringLiteral("clisilent"));
     }
 
     QTemporaryDir dir_;
-    SimProcess sim_;
 };
 
-TEST_F(Kj65SilentModuleTest, EveryCommandFailsOnAPseudoTerminal)
+TEST_P(Kj65SilentModuleTest, EveryCommandFailsWithoutAFile)
 {
-    ASSERT_TRUE(sim_.Start({QStringLiteral("--fault"), QStringLiteral("silence")})) << sim_.Problem().toStdString();
-    ExpectFailsWithoutFile({QStringLiteral("--serial"), sim_.DevicePath()}, QProcessEnvironment::systemEnvironment(),
-                           false);
+    struct Case {
+        QStringList args;
+        bool writesFile;
+        bool largeFrames;
+    };
+    const QList<Case> cases{
+        {{"info"}, false, false},
+        {{"get", "254"}, false, false},
+        {{"set", "1600=5"}, false, false},
+        {{"send", "254?"}, false, false},
+        {{"read-block", "800"}, true, false},
+        {{"read-edit-page"}, true, false},
+        {{"read-eeprom"}, true, true},
+        {{"read-cc-set", "0"}, true, true},
+    };
+    for (const Case& c : cases) {
+        if (GetParam() == Kj65Target::Jack && c.largeFrames)
+            continue;
+        const QString file = dir_.filePath(QStringLiteral("never.bin"));
+        const QStringList args = link_ + c.args + (c.writesFile ? QStringList{"-o", file} : QStringList{});
+        const Kj65Run run = RunKj65(args, env_);
+        EXPECT_TRUE(run.finished) << Describe(args, run);
+        EXPECT_EQ(run.exitCode, 1) << Describe(args, run);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("kj65: "))) << Describe(args, run);
+        EXPECT_FALSE(QFile::exists(file)) << Describe(args, run);
+    }
 }
 
-TEST_F(Kj65SilentModuleTest, EveryCommandFailsOnJack)
-{
-    JackServer jack;
-    QString problem;
-    if (!jack.Ensure(problem))
-        GTEST_SKIP() << problem.toStdString();
-    const QString tag = QStringLiteral("clisilent%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(sim_.Start({QStringLiteral("--fault"), QStringLiteral("silence")}, tag)) << sim_.Problem().toStdString();
-    ExpectFailsWithoutFile({QStringLiteral("--midi"), tag}, JackEnvironment(), true);
-}
+INSTANTIATE_TEST_SUITE_P(Links, Kj65SilentModuleTest, ::testing::Values(Kj65Target::Pty, Kj65Target::Jack),
+                         Kj65TargetName);
 
 }  // namespace
 }  // namespace kj65::test

@@ -3,11 +3,10 @@
 // backup that could not read everything exits 1 with no file; a file the restore refuses exits 1
 // with nothing sent.
 #include "../support/hostile_cases.h"
-#include "kj65_process_fixture.h"
+#include "kj65_target_fixture.h"
 #include "presetformat/preset_record.h"
 #include "sim/virtual_module.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,8 +17,6 @@
 
 namespace kj65::test {
 namespace {
-
-enum class Target { Pty, Jack };
 
 QByteArray ReadFile(const QString& path)
 {
@@ -61,15 +58,8 @@ QByteArray ScrambleScript()
     return script;
 }
 
-class Kj65PresetCommandTest : public ::testing::TestWithParam<Target> {
+class Kj65PresetCommandTest : public Kj65TargetTest {
 protected:
-    static void SetUpTestSuite() { jack_ = new JackServer; }
-    static void TearDownTestSuite()
-    {
-        delete jack_;
-        jack_ = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
@@ -87,31 +77,11 @@ protected:
             ASSERT_TRUE(module.WriteFlashBlock(800 + k, presets.mid(k * 4096, 512)));
         const QString state = Path("module.state");
         ASSERT_TRUE(module.Save(state));
-        env_ = QProcessEnvironment::systemEnvironment();
-        const QStringList simArgs{QStringLiteral("--state"), state, QStringLiteral("--boot-ms"), QStringLiteral("0")};
-        if (GetParam() == Target::Pty) {
-            ASSERT_TRUE(sim_.Start(simArgs)) << sim_.Problem().toStdString();
-            link_ = {QStringLiteral("--serial"), sim_.DevicePath()};
-            return;
-        }
-        QString problem;
-        if (!jack_->Ensure(problem))
-            GTEST_SKIP() << problem.toStdString();
-        const QString tag = QStringLiteral("presets%1").arg(QCoreApplication::applicationPid());
-        ASSERT_TRUE(sim_.Start(simArgs, tag)) << sim_.Problem().toStdString();
-        env_ = JackEnvironment();
-        link_ = {QStringLiteral("--midi"), tag};
+        StartModule({QStringLiteral("--state"), state, QStringLiteral("--boot-ms"), QStringLiteral("0")},
+                    QStringLiteral("presets"));
     }
 
     QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-    Kj65Run Expect(const QStringList& args, int exitCode)
-    {
-        const QStringList all = link_ + args;
-        const Kj65Run run = RunKj65(all, env_);
-        EXPECT_TRUE(run.finished) << Describe(all, run);
-        EXPECT_EQ(run.exitCode, exitCode) << Describe(all, run);
-        return run;
-    }
     // The voice script without its date line.
     QByteArray Voices(const QString& path) const
     {
@@ -119,14 +89,8 @@ protected:
         return bytes.mid(bytes.indexOf('\n') + 1);
     }
 
-    static JackServer* jack_;
     QTemporaryDir dir_;
-    SimProcess sim_;
-    QProcessEnvironment env_;
-    QStringList link_;
 };
-
-JackServer* Kj65PresetCommandTest::jack_ = nullptr;
 
 TEST_P(Kj65PresetCommandTest, BackupScrambleRestoreLeavesVoicesAndPresetsAsTheyWere)
 {
@@ -172,8 +136,8 @@ TEST_P(Kj65PresetCommandTest, PresetsApplyStoresTheFilesEntriesAndNothingElse)
         EXPECT_EQ(after.mid(k * 4096, 512), own.mid(k * 4096, 512)) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, Kj65PresetCommandTest, ::testing::Values(Target::Pty, Target::Jack),
-                         [](const auto& info) { return std::string(info.param == Target::Pty ? "Pty" : "Jack"); });
+INSTANTIATE_TEST_SUITE_P(Links, Kj65PresetCommandTest, ::testing::Values(Kj65Target::Pty, Kj65Target::Jack),
+                         Kj65TargetName);
 
 // Failures on the serial cable: exit 1, no file, nothing sent.
 TEST(Kj65PresetFaults, AFailedBackupLeavesNoFileAndARefusedFileSendsNothing)

@@ -2,29 +2,17 @@
 // choice made from the board information, a file larger than its flash region, questions answered
 // one by one, a DSP tool that did not run, and the update script run twice on the same module,
 // over the serial cable and over MIDI.
-#include "kj65_process_fixture.h"
+#include "kj65_target_fixture.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace kj65::test {
 namespace {
-
-// Pty and Jack: kj65-sim, which keeps its state from one kj65 run to the next. InProcess and
-// InProcessMidi: the module inside kj65, new for every run.
-enum class Target { Pty, Jack, InProcess, InProcessMidi };
-
-std::string TargetName(const ::testing::TestParamInfo<Target>& info)
-{
-    const char* names[] = {"Pty", "Jack", "InProcess", "InProcessMidi"};
-    return names[int(info.param)];
-}
 
 QByteArray Pattern(int n, int seed)
 {
@@ -36,54 +24,16 @@ QByteArray Pattern(int n, int seed)
 
 const QString kDemo = QStringLiteral(KJ65_BIN_DIR "/demo_updates");
 
-class Kj65UpdateSafety : public ::testing::TestWithParam<Target> {
+class Kj65UpdateSafety : public Kj65TargetTest {
 protected:
-    static void SetUpTestSuite() { jack_ = new JackServer; }
-    static void TearDownTestSuite()
-    {
-        delete jack_;
-        jack_ = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        env_ = QProcessEnvironment::systemEnvironment();
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     // The module of this test; simArgs go to kj65-sim.
     void StartModule(const QStringList& simArgs = {})
     {
-        switch (GetParam()) {
-        case Target::InProcess:
-            link_ = {"--virtual-module"};
-            return;
-        case Target::InProcessMidi:
-            link_ = {"--virtual-module", "--midi", "Virtual Module MIDI"};
-            return;
-        case Target::Pty:
-            sim_ = std::make_unique<SimProcess>();
-            ASSERT_TRUE(sim_->Start(QStringList{"--boot-ms", "0"} + simArgs)) << sim_->Problem().toStdString();
-            link_ = {"--serial", sim_->DevicePath()};
-            return;
-        case Target::Jack:
-            break;
-        }
-        QString problem;
-        if (!jack_->Ensure(problem))
-            GTEST_SKIP() << problem.toStdString();
-        const QString tag = QStringLiteral("safety%1").arg(QCoreApplication::applicationPid());
-        sim_ = std::make_unique<SimProcess>();
-        ASSERT_TRUE(sim_->Start(QStringList{"--boot-ms", "0"} + simArgs, tag)) << sim_->Problem().toStdString();
-        env_ = JackEnvironment();
-        link_ = {"--midi", tag};
+        Kj65TargetTest::StartModule(OwnState() ? QStringList{"--boot-ms", "0"} + simArgs : QStringList{},
+                                    QStringLiteral("safety"));
     }
-    Kj65Run Run(const QStringList& args, int exitCode)
-    {
-        const QStringList all = link_ + args;
-        const Kj65Run run = RunKj65(all, env_);
-        EXPECT_TRUE(run.finished) << Describe(all, run);
-        EXPECT_EQ(run.exitCode, exitCode) << Describe(all, run);
-        return run;
-    }
+    Kj65Run Run(const QStringList& args, int exitCode) { return Expect(args, exitCode); }
     QString File(const QString& name, const QByteArray& bytes)
     {
         QFile f(dir_.filePath(name));
@@ -91,14 +41,8 @@ protected:
         return f.fileName();
     }
 
-    static JackServer* jack_;
     QTemporaryDir dir_;
-    std::unique_ptr<SimProcess> sim_;
-    QProcessEnvironment env_;
-    QStringList link_;
 };
-
-JackServer* Kj65UpdateSafety::jack_ = nullptr;
 
 using Persistent = Kj65UpdateSafety;
 // A whole update of the demo files over JACK moves about 3 kB/s, some ten minutes, far beyond a
@@ -135,7 +79,7 @@ TEST_P(Persistent, TheShadowChoiceFollowsTheModule)
     const QString scan = File("scan.dat", Pattern(8192, 4));
     for (bool hasShadow : {true, false}) {
         SCOPED_TRACE(hasShadow ? "shadow memory" : "no shadow memory");
-        sim_.reset();
+        StopModule();
         StartModule(hasShadow ? QStringList{} : QStringList{"--no-shadow"});
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -211,9 +155,9 @@ TEST_P(AnyModule, ADspStepWhoseToolDidNotRunFailsTheUpdate)
     EXPECT_TRUE(none.err.contains("ERROR: Update failed!")) << none.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, Persistent, ::testing::Values(Target::Pty, Target::Jack), TargetName);
-INSTANTIATE_TEST_SUITE_P(Serial, PersistentSerial, ::testing::Values(Target::Pty), TargetName);
-INSTANTIATE_TEST_SUITE_P(BothLinks, AnyModule, ::testing::Values(Target::InProcess, Target::InProcessMidi), TargetName);
+INSTANTIATE_TEST_SUITE_P(BothLinks, Persistent, ::testing::Values(Kj65Target::Pty, Kj65Target::Jack), Kj65TargetName);
+INSTANTIATE_TEST_SUITE_P(Serial, PersistentSerial, ::testing::Values(Kj65Target::Pty), Kj65TargetName);
+INSTANTIATE_TEST_SUITE_P(BothLinks, AnyModule, ::testing::Values(Kj65Target::InProcess, Kj65Target::InProcessMidi), Kj65TargetName);
 
 }  // namespace
 }  // namespace kj65::test

@@ -47,24 +47,11 @@ QStringList ModuleRig::LogLines()
     return log_;
 }
 
-void ModuleRig::Start()
+ModuleRig::ModuleRig(t_rig_link kind) : ModuleStack(kind)
 {
     QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log_ += l; });
-    link.Connect(true);
+    Connect();
     link.ReadBoardInfo();
-}
-
-SerialRig::SerialRig()
-{
-    link.SetTransports(&ftdi, nullptr);
-    link.Choice().useFtdi = true;
-    Start();
-}
-
-MidiRig::MidiRig()
-{
-    link.SetTransports(nullptr, &midi);
-    Start();
 }
 
 EditorCoreTest::EditorCoreTest()
@@ -90,9 +77,7 @@ QString EditorCoreTest::Path(const QString& name) const { return QDir(dir.path()
 
 std::unique_ptr<ModuleRig> MakeRig(RigKind kind)
 {
-    if (kind == RigKind::serial)
-        return std::make_unique<SerialRig>();
-    return std::make_unique<MidiRig>();
+    return std::make_unique<ModuleRig>(kind);
 }
 
 }  // namespace kj65::test

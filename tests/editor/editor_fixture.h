@@ -3,10 +3,7 @@
 // stand-ins for the windows, and a link over the in-process virtual module on either transport.
 
 #include "editor/editor_transfers.h"
-#include "link/ftdi_transport.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
-#include "sim/sysex_inprocess.h"
+#include "module_stack.h"
 
 #include <QMap>
 #include <QStringList>
@@ -31,7 +28,7 @@ DescriptionTable TestTable();
 QByteArray FileBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
-class RecordingView : public EditorView {
+class EditorRecordingView : public EditorView {
 public:
     void ShowLabel(EditorLabel label, const QString& text) override { labels[label] = text; }
     void EnableGroupCommands(bool enabled) override { groupCommands = enabled; }
@@ -60,7 +57,7 @@ public:
     int snapshots = 0;
 };
 
-class ScriptedPrompter : public EditorPrompter {
+class EditorAnswers : public EditorPrompter {
 public:
     std::optional<QString> ChooseFile(const t_file_choice& c) override
     {
@@ -82,41 +79,21 @@ public:
 };
 
 // A link over a fresh virtual module, connected, its board information read.
-class ModuleRig {
+class ModuleRig : public ModuleStack {
 public:
-    virtual ~ModuleRig() = default;
-    virtual void SetFault(ModuleFault fault) = 0;
+    explicit ModuleRig(t_rig_link kind);
     QStringList LogLines();
-
-    LinkContext ctx;
-    VirtualModule module;
-    Link link{ctx};
-
-protected:
-    void Start();
 
 private:
     QStringList log_;
-    bool recording_ = false;
 };
 
-class SerialRig : public ModuleRig {
-public:
-    SerialRig();
-    void SetFault(ModuleFault fault) override { serial.SetFault(fault); }
-
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    FtdiTransport ftdi{ctx, {&source}};
+struct SerialRig : ModuleRig {
+    SerialRig() : ModuleRig(t_rig_link::serial) {}
 };
 
-class MidiRig : public ModuleRig {
-public:
-    MidiRig();
-    void SetFault(ModuleFault fault) override { pair.SysEx().SetFault(fault); }
-
-    InProcessMidiModule pair{module};
-    MidiSysExTransport midi{ctx, pair.Backend()};
+struct MidiRig : ModuleRig {
+    MidiRig() : ModuleRig(t_rig_link::midi) {}
 };
 
 // The editor core over the test table, with recording windows and no link open.
@@ -130,9 +107,9 @@ protected:
     LinkContext ctx;
     Link link{ctx};
     EditorModel model;
-    RecordingView view;
+    EditorRecordingView view;
     RecordingPanel panel;
-    ScriptedPrompter prompter;
+    EditorAnswers prompter;
     EditorTransfers transfers{link, model};
     QStringList log;
 };
@@ -140,7 +117,7 @@ protected:
 // The stamp of INI files written by EditorCoreTest.
 inline const QString kTestStamp = QStringLiteral("13.12.2026 04:39:21");
 
-enum class RigKind { serial, midi };
+using RigKind = t_rig_link;
 std::unique_ptr<ModuleRig> MakeRig(RigKind kind);
 
 }  // namespace kj65::test

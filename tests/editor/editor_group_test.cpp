@@ -21,7 +21,7 @@ struct Editor {
     LinkContext ctx;
     Link link{ctx};
     EditorModel model;
-    RecordingView view;
+    EditorRecordingView view;
     RecordingPanel panel;
     EditorTransfers transfers{link, model};
 };

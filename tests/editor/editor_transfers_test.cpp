@@ -52,9 +52,9 @@ protected:
 
     std::unique_ptr<ModuleRig> rig;
     EditorModel model;
-    RecordingView view;
+    EditorRecordingView view;
     RecordingPanel panel;
-    ScriptedPrompter prompter;
+    EditorAnswers prompter;
     std::unique_ptr<EditorTransfers> transfers;
     int logStart = 0;
 };
@@ -349,7 +349,7 @@ TEST(EditorTransfersWithoutLink, EveryTransferSaysTheLinkIsClosed)
     EditorModel model;
     model.table = TestTable();
     EditorTransfers transfers(link, model);
-    ScriptedPrompter prompter;
+    EditorAnswers prompter;
     prompter.answer = true;
     transfers.SetPrompter(&prompter);
 

@@ -56,14 +56,14 @@ protected:
     }
     QList<QStringList> Cells() const { return model.table.cells.rows; }
 
-    struct CountingView : RecordingView {
+    struct CountingView : EditorRecordingView {
         void TableLoaded() override { ++loads; }
         int loads = 0;
     } view;
     QTemporaryDir dir;
     SerialRig rig;
     EditorModel model;
-    ScriptedPrompter prompter;
+    EditorAnswers prompter;
     EditorTransfers transfers{rig.link, model};
     QStringList log;
 };

@@ -10,7 +10,7 @@ namespace {
 
 class DescriptionTableFlow : public EditorCoreTest {
 protected:
-    struct CountingView : RecordingView {
+    struct CountingView : EditorRecordingView {
         void TableLoaded() override { ++loads; }
         int loads = 0;
     } counting;

@@ -56,21 +56,23 @@ TEST_F(PtyLinkTest, ExchangesEverythingThroughTheTerminal)
     EXPECT_EQ(link.BoardInfo.UserName, "Virtual Organist");
     EXPECT_EQ(link.BoardInfo.ScanVersionStr, "53.07");
 
-    QString reply;
-    EXPECT_FALSE(link.SetParam(1010, 64, 200, reply));  // binary, no text reply
-    EXPECT_TRUE(link.QueryParam(1010, 200, reply));
-    EXPECT_EQ(reply, "64");  // the echo line comes first; the value line is the reply
+    const LinkResult set = link.Set(1010, 64, 200);
+    EXPECT_TRUE(set) << set.Describe().toStdString();  // binary, acknowledged
+    EXPECT_TRUE(set.reply.isEmpty());  // no text reply
+    const LinkResult query = link.Query(1010, 200);
+    EXPECT_TRUE(query);
+    EXPECT_EQ(query.reply, "64");  // the echo line comes first; the value line is the reply
 
     hostAcks = 0;
-    ASSERT_TRUE(link.ReadEeprom());
+    ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
     EXPECT_EQ(hostAcks, 32);
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), VirtualModule().Eeprom());
 
-    ASSERT_TRUE(link.SendCommand("WEN=1"));
-    ASSERT_TRUE(link.SendCommand("902=4"));  // lower voice 4 holds drawbar 1016 = 0
+    ASSERT_TRUE(link.Command("WEN=1", 200).Ok());
+    ASSERT_TRUE(link.Command("902=4", 200).Ok());  // lower voice 4 holds drawbar 1016 = 0
     ctx.mirror.Set(1016, 9);
     ctx.state.LastBlockStart = -1;
-    ASSERT_TRUE(link.SendCommand("1270=4"));
+    ASSERT_TRUE(link.Command("1270=4", 200).Ok());
     WaitUntil([&] { return ctx.state.LastBlockStart.load() == 1016; }, kGenerousWaitMs, [&] { ftdi.FtdiPoll(); });
     EXPECT_EQ(ctx.state.LastBlockStart.load(), 1016);
     EXPECT_EQ(ctx.mirror.Get(1016), 0);
@@ -79,7 +81,7 @@ TEST_F(PtyLinkTest, ExchangesEverythingThroughTheTerminal)
 TEST_F(PtyLinkTest, StalledBlockEndsWithChecksumFailure)
 {
     ASSERT_TRUE(StartAndConnect({QStringLiteral("--fault"), QStringLiteral("stall")}));
-    EXPECT_FALSE(link.ReadEeprom());
+    EXPECT_FALSE(link.Read(t_block_request::eeprom).Ok());
     EXPECT_TRUE(log.contains("### ERROR: Checksum failed!"));
 }
 
@@ -87,7 +89,7 @@ TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
 {
     ASSERT_TRUE(StartAndConnect({QStringLiteral("--fault"), QStringLiteral("disconnect")}));
     const QString lost = QStringLiteral("### ERROR: Serial device lost: ") + qEnvironmentVariable(SystemSerialSource::kExtraPortsVariable);
-    EXPECT_FALSE(link.ReadFlashBlock(800));
+    EXPECT_FALSE(link.Read(t_block_request::flash_block, 800).Ok());
     EXPECT_EQ(log.count(lost), 1) << log.join('\n').toStdString();
     EXPECT_EQ(ftdi.FtdiState(), t_port_state::failed);
     EXPECT_FALSE(link.IsConnected());
@@ -95,11 +97,10 @@ TEST_F(PtyLinkTest, DisappearingDeviceEndsTheReadAtOnce)
     EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(3000));
 
     // Later exchanges fail without a second report; a module on a new terminal connects again.
-    QString reply;
-    EXPECT_FALSE(link.QueryParam(254, 200, reply));
+    EXPECT_EQ(link.Query(254, 200).outcome, Outcome::link_closed);
     EXPECT_EQ(log.count(lost), 1);
     ASSERT_TRUE(StartAndConnect({}));
-    EXPECT_TRUE(link.QueryParam(254, 200, reply));
+    EXPECT_TRUE(link.Query(254, 200));
 }
 
 // The port's wait runs the event loop; the link listens for the port's data by itself.

@@ -40,29 +40,27 @@ TEST_F(SerialLinkTest, SetsBinaryInsideTheBinaryRangeAndAsTextOutside)
     ASSERT_TRUE(Connect());
     struct Case {
         ParamNumber n;
-        bool ok;
-        const char* reply;
+        const char* reply;  // none for a binary set: the module acknowledges it
     };
-    for (const Case& c : {Case{999, true, "OK"}, Case{1000, false, ""}, Case{1384, false, ""},
-                          Case{1385, true, "OK"}, Case{8000, true, "OK"}}) {
+    for (const Case& c : {Case{999, "OK"}, Case{1000, ""}, Case{1384, ""}, Case{1385, "OK"}, Case{8000, "OK"}}) {
         SCOPED_TRACE(c.n);
-        QString reply = "stale";
-        EXPECT_EQ(link.SetParam(c.n, 77, 200, reply), c.ok);
-        EXPECT_EQ(reply, c.reply);
+        const LinkResult set = link.Set(c.n, 77, 200);
+        EXPECT_TRUE(set) << set.Describe().toStdString();
+        EXPECT_EQ(set.reply, c.reply);
         EXPECT_EQ(module.Value(c.n), 77);
-        EXPECT_TRUE(link.QueryParam(c.n, 200, reply));
-        EXPECT_EQ(reply, "77");
+        const LinkResult query = link.Query(c.n, 200);
+        EXPECT_TRUE(query);
+        EXPECT_EQ(query.reply, "77");
     }
 }
 
 TEST_F(SerialLinkTest, WriteProtectedSystemInitIsAnErrorUntilWriteEnable)
 {
     ASSERT_TRUE(Connect());
-    QString reply;
-    EXPECT_FALSE(link.SetParam(1503, 2, 200, reply));
+    EXPECT_EQ(link.Set(1503, 2, 200).outcome, Outcome::module_error);
     EXPECT_TRUE(Logged("# ERROR on Cmd: 1503=2 -> 1503=2 ERR write protected"));
-    EXPECT_TRUE(link.SendCommand("WEN=1"));
-    EXPECT_TRUE(link.SetParam(1503, 2, 200, reply));
+    EXPECT_TRUE(link.Command("WEN=1", 200).Ok());
+    EXPECT_TRUE(link.Set(1503, 2, 200));
     EXPECT_EQ(module.Value(1503), 2);
 }
 
@@ -71,7 +69,7 @@ TEST_F(SerialLinkTest, GroupSendAndRequestMoveEveryValue)
     ASSERT_TRUE(Connect());
     for (int i = 0; i < 40; ++i)
         ctx.mirror.Set(1016 + i, quint8(i + 3));
-    link.SendParamBlock(1016, 40);
+    link.SendValues(1016, 40);
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(module.Value(1016 + i), i + 3) << i;
 
@@ -90,13 +88,13 @@ TEST_F(SerialLinkTest, RecallsReachTheMirrorOnTheirOwn)
     ctx.mirror.SetValueReceivedHook([&](ParamNumber p, int v) { seen.append({p, v}); });
     module.SetValue(1002, 99);
     module.SetValue(1300, 42);
-    ASSERT_TRUE(link.SendCommand("WEN=1"));
-    ASSERT_TRUE(link.SendCommand("900=7"));
-    ASSERT_TRUE(link.SendCommand("901=3"));
+    ASSERT_TRUE(link.Command("WEN=1", 200).Ok());
+    ASSERT_TRUE(link.Command("900=7", 200).Ok());
+    ASSERT_TRUE(link.Command("901=3", 200).Ok());
     module.SetValue(1002, 0);
     module.SetValue(1300, 0);
 
-    ASSERT_TRUE(link.SendCommand("1268=7"));
+    ASSERT_TRUE(link.Command("1268=7", 200).Ok());
     Poll();
     EXPECT_EQ(ctx.mirror.Get(1002), 99);
     EXPECT_EQ(ctx.mirror.Get(1300), 42);
@@ -104,7 +102,7 @@ TEST_F(SerialLinkTest, RecallsReachTheMirrorOnTheirOwn)
     EXPECT_EQ(seen.size(), 496);
 
     module.SetValue(1002, 0);
-    ASSERT_TRUE(link.SendCommand("1269=3"));
+    ASSERT_TRUE(link.Command("1269=3", 200).Ok());
     Poll();
     EXPECT_EQ(ctx.mirror.Get(1002), 99);
     EXPECT_EQ(ctx.state.LastBlockStart.load(), 1000);
@@ -121,10 +119,10 @@ TEST_F(SerialLinkTest, BlockReadsFillTheDataBufferWithAnAckEvery128Bytes)
         int acks;
     };
     const Case cases[] = {
-        {"flash", [&] { return link.ReadFlashBlock(803); }, module.BlockBytes(ModuleBlock::flash_block, 803), 4},
-        {"eeprom", [&] { return link.ReadEeprom(); }, module.Eeprom(), 32},
-        {"edit", [&] { return link.ReadEditPages(); }, module.EditPage(), 4},
-        {"cc", [&] { return link.ReadCcPages(2); }, module.CcSet(2), 24},
+        {"flash", [&] { return link.Read(t_block_request::flash_block, 803).Ok(); }, module.BlockBytes(ModuleBlock::flash_block, 803), 4},
+        {"eeprom", [&] { return link.Read(t_block_request::eeprom).Ok(); }, module.Eeprom(), 32},
+        {"edit", [&] { return link.Read(t_block_request::edit_pages).Ok(); }, module.EditPage(), 4},
+        {"cc", [&] { return link.ReadCcSet(2).Ok(); }, module.CcSet(2), 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,53 +147,45 @@ TEST_F(SerialLinkTest, BlockSendIsAcknowledgedAndStored)
     ASSERT_EQ(ack, quint8(wire::kAck));
     ASSERT_TRUE(ftdi.FtdiSendBlock(512));
     EXPECT_EQ(ctx.state.lastReplyLine, "OK");
-    ASSERT_TRUE(link.SendCommand("8606=12"));
+    ASSERT_TRUE(link.Command("8606=12", 200).Ok());
     EXPECT_EQ(module.BlockBytes(ModuleBlock::flash_block, 812), page);
 }
 
-struct FaultCase {
+struct SerialFaultCase {
     ModuleFault fault;
     const char* logLine;
     std::function<bool(Link&, FtdiTransport&)> op;
 };
 
-class SerialFaultTest : public SerialLinkTest, public ::testing::WithParamInterface<FaultCase> {};
+class SerialFaultTest : public SerialLinkTest, public ::testing::WithParamInterface<SerialFaultCase> {};
 
 TEST_P(SerialFaultTest, GivesItsLogLineAndFalse)
 {
-    const FaultCase& c = GetParam();
+    const SerialFaultCase& c = GetParam();
     ASSERT_TRUE(Connect());
     serial.SetFault(c.fault);
     EXPECT_FALSE(c.op(link, ftdi));
     EXPECT_TRUE(Logged(c.logLine)) << log.join('\n').toStdString();
 }
 
-bool Query(Link& l, FtdiTransport&)
-{
-    QString reply;
-    return l.QueryParam(254, 200, reply);
-}
-bool SetText(Link& l, FtdiTransport&)
-{
-    QString reply;
-    return l.SetParam(1400, 1, 200, reply);
-}
+bool Query(Link& l, FtdiTransport&) { return l.Query(254, 200).Ok(); }
+bool SetText(Link& l, FtdiTransport&) { return l.Set(1400, 1, 200).Ok(); }
 bool Request(Link&, FtdiTransport& f) { return f.FtdiRequestValues(1000, 16).Ok(); }
-bool Eeprom(Link& l, FtdiTransport&) { return l.ReadEeprom(); }
-bool Flash(Link& l, FtdiTransport&) { return l.ReadFlashBlock(800); }
+bool Eeprom(Link& l, FtdiTransport&) { return l.Read(t_block_request::eeprom).Ok(); }
+bool Flash(Link& l, FtdiTransport&) { return l.Read(t_block_request::flash_block, 800).Ok(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SerialFaultTest,
-    ::testing::Values(FaultCase{ModuleFault::silence, "### ERROR: Termination Timeout!", Query},
-                      FaultCase{ModuleFault::err, "# ERROR on Cmd: 1400=1 -> 1400=1 ERR injected", SetText},
-                      FaultCase{ModuleFault::nak, "### ERROR: NAK received!", Request},
-                      FaultCase{ModuleFault::bad_sum, "### ERROR: Retry count exceeded!", Request},
-                      FaultCase{ModuleFault::bad_sum, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom},
-                      FaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash},
-                      FaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom}));
+    ::testing::Values(SerialFaultCase{ModuleFault::silence, "### ERROR: Termination Timeout!", Query},
+                      SerialFaultCase{ModuleFault::err, "# ERROR on Cmd: 1400=1 -> 1400=1 ERR injected", SetText},
+                      SerialFaultCase{ModuleFault::nak, "### ERROR: NAK received!", Request},
+                      SerialFaultCase{ModuleFault::bad_sum, "### ERROR: Retry count exceeded!", Request},
+                      SerialFaultCase{ModuleFault::bad_sum, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::drop, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::garbage, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::stall, "### ERROR: Checksum failed!", Eeprom},
+                      SerialFaultCase{ModuleFault::disconnect, "### ERROR: Serial device lost: KJ6SIM01", Flash},
+                      SerialFaultCase{ModuleFault::err, "### ERROR: Block Receive failed!", Eeprom}));
 
 TEST_F(SerialLinkTest, SilentModuleFailsTheConnect)
 {

@@ -48,14 +48,15 @@ TEST(ReadBoardInfo, FillsEveryField)
                                                  "##########################"}));
 }
 
-TEST(ReadBoardInfo, SilentFieldsTakeWhatAnEmptyReplyGives)
+TEST(ReadBoardInfo, SilentFieldsFailTheReadAndAreNamed)
 {
     LinkFixture f;
     f.OpenFtdi();
     f.ftdi.replies = HealthyModule();
     for (const char* silent : {"8529?", "9940?", "3?", "8204?", "9800?"})
         f.ftdi.replies.remove(QString::fromLatin1(silent));
-    ASSERT_TRUE(f.link.ReadBoardInfo());
+    EXPECT_FALSE(f.link.ReadBoardInfo());
+    // Every field is still asked for; the silent ones hold what an empty reply gives.
     const t_BoardInfo& b = f.link.BoardInfo;
     EXPECT_TRUE(b.HasShadowMem);  // an empty reply contains no "ERR"
     EXPECT_FALSE(b.IsFinalized);
@@ -64,6 +65,37 @@ TEST(ReadBoardInfo, SilentFieldsTakeWhatAnEmptyReplyGives)
     EXPECT_EQ(b.DSPversionStr, QStringLiteral("FFFFFFFF.7F"));
     EXPECT_DOUBLE_EQ(b.DSPversion, -1.0);
     EXPECT_TRUE(b.PresetName.isEmpty());
+    EXPECT_EQ(b.FPGAserial, 4711);  // the fields that answered are read
+    EXPECT_EQ(f.log.last().toStdString(), "### ERROR: Board information incomplete, no valid answer for: "
+                                          "FPGA version (3?: no reply), shadow memory (8529?: no reply), "
+                                          "finalized flag (9940?: no reply), DSP version (8204?: no reply), "
+                                          "preset name (9800?: no reply)");
+}
+
+TEST(ReadBoardInfo, AFieldThatIsNoValueFailsTheRead)
+{
+    struct Case {
+        const char* query;
+        const char* reply;
+        const char* named;  // in the error line
+    } const cases[] = {
+        {"8501?", "seven", "scan driver version (8501?: not a number: seven)"},  // would show as 53.FFFFFFFF
+        {"242?", "242 ERR", "serial number (242?: module error: 242 ERR)"},
+        {"1503?", "", "system init (1503?: no reply)"},
+    };
+    for (const Case& c : cases) {
+        LinkFixture f;
+        f.OpenFtdi();
+        f.ftdi.replies = HealthyModule();
+        if (*c.reply)
+            f.ftdi.replies[QString::fromLatin1(c.query)] = QString::fromLatin1(c.reply);
+        else
+            f.ftdi.replies.remove(QString::fromLatin1(c.query));
+        EXPECT_FALSE(f.link.ReadBoardInfo()) << c.query;
+        EXPECT_EQ(f.log.last().toStdString(),
+                  std::string("### ERROR: Board information incomplete, no valid answer for: ") + c.named)
+            << c.query;
+    }
 }
 
 TEST(ReadBoardInfo, ShadowMemoryIsMissingWhenTheModuleSaysErr)

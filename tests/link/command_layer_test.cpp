@@ -13,18 +13,16 @@ TEST(CommandLayer, WithNoTransportOpenEveryExchangeDoesNothing)
 {
     LinkFixture f;
     f.ctx.state.DebugMessages = true;
-    QString reply = QStringLiteral("stale");
     EXPECT_EQ(f.link.Kind(), LinkKind::None);
-    EXPECT_FALSE(f.link.QueryParam(254, 100, reply));
-    EXPECT_TRUE(reply.isEmpty());
-    EXPECT_FALSE(f.link.SetParam(1000, 5, 100, reply));
-    EXPECT_FALSE(f.link.SendCommand(QStringLiteral("WEN=1"), 100, reply));
-    f.link.SendLine(QStringLiteral("WEN=1"));
-    f.link.SendParamBlock(1000, 16);
-    f.link.RequestParamBlock(1000, 16);
+    const LinkResult query = f.link.Query(254, 100);
+    EXPECT_EQ(query.outcome, Outcome::link_closed);
+    EXPECT_TRUE(query.reply.isEmpty());
+    for (const LinkResult& r :
+         {f.link.Set(1000, 5, 100), f.link.Command(QStringLiteral("WEN=1"), 100), f.link.Send(QStringLiteral("WEN=1")),
+          f.link.SendValues(1000, 16), f.link.RequestValues(1000, 16), f.link.Read(t_block_request::flash_block, 800),
+          f.link.ReadCcSet(2)})
+        EXPECT_EQ(r.outcome, Outcome::link_closed) << r.Describe().toStdString();
     EXPECT_FALSE(f.link.VerifyLink(3));
-    EXPECT_FALSE(f.link.ReadFlashBlock(800));
-    EXPECT_FALSE(f.link.ReadCcPages(2));
     EXPECT_TRUE(f.ftdi.sentLines.isEmpty());
     EXPECT_TRUE(f.midi.frames.isEmpty());
     EXPECT_TRUE(f.log.isEmpty());
@@ -34,17 +32,16 @@ TEST(CommandLayer, CommentsAndEmptyLinesAreNeverSent)
 {
     LinkFixture f;
     f.OpenFtdi();
-    QString reply;
-    EXPECT_TRUE(f.link.SendCommand(QStringLiteral("/ a comment"), 100, reply));
-    f.link.SendLine(QStringLiteral("/ another"));
-    f.link.SendLine(QString());
+    EXPECT_TRUE(f.link.Command(QStringLiteral("/ a comment"), 100));
+    EXPECT_TRUE(f.link.Send(QStringLiteral("/ another")));
+    EXPECT_TRUE(f.link.Send(QString()));
     EXPECT_TRUE(f.ftdi.sentLines.isEmpty());
 
     f.ftdi.open = false;
     f.OpenMidi();
-    EXPECT_TRUE(f.link.SendCommand(QStringLiteral("/x"), 100, reply));
-    f.link.SendLine(QStringLiteral("/x"));
-    f.link.SendLine(QString());
+    EXPECT_TRUE(f.link.Command(QStringLiteral("/x"), 100));
+    EXPECT_TRUE(f.link.Send(QStringLiteral("/x")));
+    EXPECT_TRUE(f.link.Send(QString()));
     EXPECT_TRUE(f.midi.frames.isEmpty());
 }
 
@@ -53,56 +50,73 @@ TEST(CommandLayer, FtdiSetsTheEditPageUpTo1384InBinary)
     LinkFixture f;
     f.OpenFtdi();
     f.ftdi.replies = {{"999=5", "999=5"}, {"1385=5", "1385=5"}};
-    QString reply = QStringLiteral("stale");
-
-    EXPECT_FALSE(f.link.SetParam(1000, 5, 100, reply));  // no text reply exists for a binary set
-    EXPECT_TRUE(reply.isEmpty());
-    EXPECT_FALSE(f.link.SetParam(1384, 6, 100, reply));
+    const LinkResult binary = f.link.Set(1000, 5, 100);
+    EXPECT_TRUE(binary) << binary.Describe().toStdString();  // acknowledged
+    EXPECT_TRUE(binary.reply.isEmpty());  // no text reply exists for a binary set
+    EXPECT_TRUE(f.link.Set(1384, 6, 100));
     EXPECT_EQ(f.ftdi.binarySets, (QList<QPair<int, int>>{{1000, 5}, {1384, 6}}));
 
-    EXPECT_TRUE(f.link.SetParam(999, 5, 100, reply));
-    EXPECT_EQ(reply, QStringLiteral("999=5"));
-    EXPECT_TRUE(f.link.SetParam(1385, 5, 100, reply));
+    const LinkResult text = f.link.Set(999, 5, 100);
+    EXPECT_TRUE(text);
+    EXPECT_EQ(text.reply, QStringLiteral("999=5"));
+    EXPECT_TRUE(f.link.Set(1385, 5, 100));
     EXPECT_EQ(f.ftdi.sentLines, (QStringList{"999=5", "1385=5"}));
 }
 
-TEST(CommandLayer, SetParamErrorRule)
+TEST(CommandLayer, SetErrorRule)
 {
     struct Case {
         const char* reply;
-        bool error;
+        bool logged;  // the "# ERROR on Cmd" line
+        Outcome outcome;
     } const cases[] = {
-        {"ERR 3", false},            // a reply that begins with "ERR" is not an error
-        {"1390=ERR", true},
-        {" ERR", true},
-        {"ERR SD card missing", false},
-        {"1390 ERR SD", false},      // anything with "SD" is a card report, not an error
-        {"1390=5", false},
+        // A reply that begins with "ERR" is no error line, but the module did not say OK either.
+        {"ERR 3", false, Outcome::module_error},
+        {"1390=ERR", true, Outcome::module_error},
+        {" ERR", true, Outcome::module_error},
+        {"ERR SD card missing", false, Outcome::module_error},
+        {"1390 ERR SD", false, Outcome::module_error},  // anything with "SD" is a card report
+        {"1390=5", false, Outcome::ok},
     };
     for (const Case& c : cases) {
         LinkFixture f;
         f.OpenFtdi();
         f.ftdi.replies = {{"1390=5", QString::fromLatin1(c.reply)}};
-        QString reply;
-        EXPECT_EQ(f.link.SetParam(1390, 5, 100, reply), !c.error) << c.reply;
-        EXPECT_EQ(f.log.contains(QStringLiteral("# ERROR on Cmd: 1390=5 -> ") + QString::fromLatin1(c.reply)), c.error)
+        const LinkResult r = f.link.Set(1390, 5, 100);
+        EXPECT_EQ(r.outcome, c.outcome) << c.reply;
+        EXPECT_EQ(r.reply, QString::fromLatin1(c.reply));
+        EXPECT_EQ(f.log.contains(QStringLiteral("# ERROR on Cmd: 1390=5 -> ") + QString::fromLatin1(c.reply)), c.logged)
             << c.reply;
     }
 }
 
-TEST(CommandLayer, SendCommandFailsOnlyOnErr)
+TEST(CommandLayer, CommandOutcomes)
 {
     LinkFixture f;
     f.OpenMidi();
     f.midi.replies = {{"RCS=1", "ERR"}, {"WEN=1", "OK"}};
-    QString reply;
-    EXPECT_FALSE(f.link.SendCommand(QStringLiteral("RCS=1"), 100, reply));
-    EXPECT_EQ(reply, QStringLiteral("ERR"));
-    EXPECT_TRUE(f.link.SendCommand(QStringLiteral("WEN=1"), 100, reply));
-    // A missing reply does not fail the command, but the time-out is reported.
-    EXPECT_TRUE(f.link.SendCommand(QStringLiteral("RST=1"), 100, reply));
-    EXPECT_TRUE(reply.isEmpty());
+    const LinkResult refused = f.link.Command(QStringLiteral("RCS=1"), 100);
+    EXPECT_EQ(refused.outcome, Outcome::module_error);
+    EXPECT_EQ(refused.reply, QStringLiteral("ERR"));
+    const LinkResult accepted = f.link.Command(QStringLiteral("WEN=1"), 100);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(accepted.reply, QStringLiteral("OK"));
+    // A missing reply is no success, and the time-out is reported.
+    const LinkResult silent = f.link.Command(QStringLiteral("RST=1"), 100);
+    EXPECT_EQ(silent.outcome, Outcome::no_reply);
+    EXPECT_TRUE(silent.reply.isEmpty());
     EXPECT_TRUE(f.log.contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
+}
+
+TEST(CommandLayer, SendGoesOutWithoutWaiting)
+{
+    LinkFixture f;
+    f.OpenFtdi();
+    EXPECT_TRUE(f.link.Send(QStringLiteral("RST=1")));  // no reply scripted: nothing is waited for
+    EXPECT_EQ(f.ftdi.sentLines, QStringList{"RST=1"});
+    const LinkResult split = f.link.Send(QStringLiteral("RST=1\rWEN=1"));
+    EXPECT_EQ(split.outcome, Outcome::refused);
+    EXPECT_EQ(f.ftdi.sentLines, QStringList{"RST=1"});
 }
 
 TEST(CommandLayer, MidiQueryAfterATimeoutHasNoReplyOfAnEarlierOne)
@@ -110,12 +124,12 @@ TEST(CommandLayer, MidiQueryAfterATimeoutHasNoReplyOfAnEarlierOne)
     LinkFixture f;
     f.OpenMidi();
     f.midi.replies = {{"254?", "5.625 KJ6"}};
-    QString reply;
-    EXPECT_TRUE(f.link.QueryParam(254, 100, reply));
-    EXPECT_EQ(reply, QStringLiteral("5.625 KJ6"));
-    EXPECT_FALSE(f.link.QueryParam(3, 100, reply));
-    EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(f.link.Query(3, 100).outcome, Outcome::no_reply);
+    const LinkResult answered = f.link.Query(254, 100);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answered.reply, QStringLiteral("5.625 KJ6"));
+    const LinkResult silent = f.link.Query(3, 100);
+    EXPECT_EQ(silent.outcome, Outcome::no_reply);
+    EXPECT_TRUE(silent.reply.isEmpty());
     EXPECT_FALSE(f.log.contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
 }
 
@@ -124,16 +138,15 @@ TEST(CommandLayer, DebugSwitchEchoesRequestsAndReplies)
     LinkFixture f;
     f.OpenFtdi();
     f.ftdi.replies = {{"WEN=1", "OK"}, {"254?", "5.625 KJ6"}, {"1=2", "1=2"}};
-    QString reply;
-    f.link.SendCommand(QStringLiteral("WEN=1"), 100, reply);
-    f.link.QueryParam(254, 100, reply);
+    f.link.Command(QStringLiteral("WEN=1"), 100);
+    f.link.Query(254, 100);
     EXPECT_TRUE(f.log.isEmpty());
 
     f.ctx.state.DebugMessages = true;
-    f.link.SendCommand(QStringLiteral("WEN=1"), 100, reply);
-    f.link.QueryParam(254, 100, reply);
-    f.link.SendLine(QStringLiteral("RLD=1"));
-    f.link.SetParam(1, 2, 100, reply);
+    f.link.Command(QStringLiteral("WEN=1"), 100);
+    f.link.Query(254, 100);
+    f.link.Send(QStringLiteral("RLD=1"));
+    f.link.Set(1, 2, 100);
     EXPECT_EQ(f.log, (QStringList{"WEN=1", "<-- OK", "<-- 5.625 KJ6", "RLD=1", "<-- 1=2"}));
 }
 
@@ -141,8 +154,8 @@ TEST(CommandLayer, BlockSendsAndRequestsWaitForTheModule)
 {
     LinkFixture f;
     f.OpenMidi();
-    f.link.SendParamBlock(1000, 0);
-    f.link.RequestParamBlock(1200, 16);
+    f.link.SendValues(1000, 0);
+    f.link.RequestValues(1200, 16);
     EXPECT_EQ(f.midi.frames, (QStringList{"group 1000,0", "request 1200,16"}));
     EXPECT_EQ(f.log.count(QStringLiteral("### WARNING: SysEx Response Timeout!")), 2);
 }
@@ -153,12 +166,12 @@ TEST(CommandLayer, CcPagesAreSelectedBeforeTheyAreRead)
     f.OpenFtdi();
     f.ftdi.replies = {{"8704=1", "block"}};
     // Without the set loaded the read would hand out whichever set was loaded before.
-    EXPECT_FALSE(f.link.ReadCcPages(0));
+    EXPECT_FALSE(f.link.ReadCcSet(0).Ok());
     EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1"}));
     f.ftdi.replies.insert(QStringLiteral("4800=1"), QStringLiteral("OK"));
-    EXPECT_TRUE(f.link.ReadCcPages(0));
+    EXPECT_TRUE(f.link.ReadCcSet(0).Ok());
     EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1", "4800=1", "8704=1"}));
-    EXPECT_FALSE(f.link.ReadFlashBlock(800));
+    EXPECT_FALSE(f.link.Read(t_block_request::flash_block, 800).Ok());
     EXPECT_EQ(f.ftdi.sentLines.last(), QStringLiteral("8702=800"));
 }
 
@@ -181,7 +194,7 @@ TEST(CommandLayer, MidiBlockReadCountsOnlyAWholeBlock)
         f.OpenMidi();
         f.midi.blockBytes = c.delivered;
         f.midi.statusOnly = c.statusOnly;
-        EXPECT_EQ(f.link.ReadFlashBlock(800), c.ok) << c.delivered;
+        EXPECT_EQ(f.link.Read(t_block_request::flash_block, 800).Ok(), c.ok) << c.delivered;
         EXPECT_EQ(f.midi.frames, QStringList{"block 800,512"});
         const QStringList expected = c.line ? QStringList{QString::fromLatin1(c.line)} : QStringList{};
         EXPECT_EQ(f.log, expected) << c.delivered;

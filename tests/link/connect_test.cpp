@@ -11,7 +11,7 @@ using test::HealthyModule;
 using test::LinkFixture;
 
 // Answers the port dialog with a fixed choice and records the error boxes.
-struct ScriptedPrompter : LinkPrompter {
+struct PortAnswers : LinkPrompter {
     bool accept = false;
     bool useFtdi = false;
     PortChoice seen;
@@ -28,7 +28,7 @@ struct ScriptedPrompter : LinkPrompter {
 TEST(Connect, CancelledDialogEndsClosedDueToErrors)
 {
     LinkFixture f;
-    ScriptedPrompter prompter;
+    PortAnswers prompter;
     f.link.SetPrompter(&prompter);
     f.link.Connect(false);
     EXPECT_FALSE(f.link.IsConnected());
@@ -42,7 +42,7 @@ TEST(Connect, PreselectsTheLastModulePortAndDeselectsTheCable)
     LinkFixture f;
     f.midi.inputs = {"KJ6.5 A", "Synth", "KJ6.5 B", "Other"};
     f.ftdi.devices.append({"KJ000002", "second", {}});
-    ScriptedPrompter prompter;
+    PortAnswers prompter;
     f.link.SetPrompter(&prompter);
     f.link.Connect(false);
     EXPECT_EQ(prompter.seen.inputChecked, (QList<bool>{false, false, true, false}));
@@ -74,7 +74,7 @@ TEST(Connect, InvalidMidiSelectionIsReported)
 {
     LinkFixture f;
     f.midi.inputs = {"Synth"};  // nothing to pre-select
-    ScriptedPrompter prompter;
+    PortAnswers prompter;
     prompter.accept = true;
     f.link.SetPrompter(&prompter);
     f.link.Connect(false);
@@ -88,7 +88,7 @@ TEST(Connect, OverFtdi)
 {
     LinkFixture f;
     f.ftdi.replies = HealthyModule();
-    ScriptedPrompter prompter;
+    PortAnswers prompter;
     prompter.accept = true;
     prompter.useFtdi = true;
     f.link.SetPrompter(&prompter);

@@ -106,37 +106,37 @@ TEST_F(JackMidiTest, ExchangesAndBlockReadsCrossJack)
     EXPECT_EQ(link.BoardInfo.UserName, QStringLiteral("Virtual Organist"));
     EXPECT_EQ(link.BoardInfo.ScanVersionStr, QStringLiteral("53.07"));
 
-    QString reply;
-    EXPECT_TRUE(link.SetParam(1010, 300, 200, reply));
-    EXPECT_TRUE(link.QueryParam(1010, 200, reply));
-    EXPECT_EQ(reply, QStringLiteral("300"));
+    EXPECT_TRUE(link.Set(1010, 300, 200));
+    const LinkResult query = link.Query(1010, 200);
+    EXPECT_TRUE(query);
+    EXPECT_EQ(query.reply, QStringLiteral("300"));
     reference.SetValue(1010, 300);
 
     for (int i = 0; i < 32; ++i)
         ctx.mirror.Set(1100 + i, quint8(i + 40));
-    link.SendParamBlock(1100, 32);
+    link.SendValues(1100, 32);
     ctx.mirror.Clear();
-    link.RequestParamBlock(1100, 32);
+    link.RequestValues(1100, 32);
     WaitUntil([&] { return ctx.mirror.Get(1131) == 31 + 40; });
     for (int i = 0; i < 32; ++i) {
         ASSERT_EQ(ctx.mirror.Get(1100 + i), i + 40) << i;
         reference.SetValue(1100 + i, i + 40);
     }
 
-    ASSERT_TRUE(link.ReadFlashBlock(VirtualModule::kFirstPresetBlock));
+    ASSERT_TRUE(link.Read(t_block_request::flash_block, VirtualModule::kFirstPresetBlock).Ok());
     EXPECT_EQ(ctx.data.Read(0, 512), reference.BlockBytes(ModuleBlock::flash_block, VirtualModule::kFirstPresetBlock));
-    ASSERT_TRUE(link.ReadEditPages());
+    ASSERT_TRUE(link.Read(t_block_request::edit_pages).Ok());
     EXPECT_EQ(ctx.data.Read(0, 512), reference.EditPage());
     EXPECT_FALSE(log.Lines().contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));
 }
 
 TEST_F(JackMidiTest, LargeFramesCrossJackWhole)
 {
-    ASSERT_TRUE(link.ReadEeprom());
+    ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), reference.Eeprom());
-    ASSERT_TRUE(link.ReadCcPages(9));
+    ASSERT_TRUE(link.ReadCcSet(9).Ok());
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kCcSetSize), reference.CcSet(9));
-    ASSERT_TRUE(link.ReadEeprom());  // a second large frame right after the first
+    ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());  // a second large frame right after the first
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), reference.Eeprom());
     const QStringList lines = log.Lines();
     EXPECT_FALSE(lines.contains(QStringLiteral("### WARNING: SysEx Response Timeout!")));

@@ -80,25 +80,24 @@ struct SendCase {
 TEST_F(MidiTransportTest, SendersPutExactFramesOnTheWireAndTraceThem)
 {
     peer.SetReply([](const QByteArray&) { return QList<QByteArray>{StatusFrame(0)}; });
-    QString reply;
     const SendCase cases[] = {
-        {"SetParam", [&](Link& l, MidiSysExTransport&) { l.SetParam(1000, 300, 200, reply); },
+        {"set", [](Link& l, MidiSysExTransport&) { l.Set(1000, 300, 200); },
          "F0 00 20 04 33 07 07 68 02 2C F7", 0, "* SysEx SetVal 1000 to 300"},
-        {"query as command line", [](Link& l, MidiSysExTransport&) { l.SendCommand(QStringLiteral("254?")); },
+        {"query as command line", [](Link& l, MidiSysExTransport&) { l.Command(QStringLiteral("254?"), 200); },
          "F0 00 20 04 33 17 01 7E F7", 0, "* SysEx RequParamText 254"},
-        {"QueryParam", [&](Link& l, MidiSysExTransport&) { l.QueryParam(9990, 200, reply); },
+        {"query", [](Link& l, MidiSysExTransport&) { l.Query(9990, 200); },
          "F0 00 20 04 33 17 4E 06 F7", 0, "* SysEx RequParamText 9990"},
-        {"command line", [](Link& l, MidiSysExTransport&) { l.SendLine(QStringLiteral("WEN=1")); },
+        {"command line", [](Link& l, MidiSysExTransport&) { l.Send(QStringLiteral("WEN=1")); },
          "F0 00 20 04 33 03 57 45 4E 3D 31 00 F7", 0, "* SysEx CmdString WEN=1"},
-        {"group request", [](Link& l, MidiSysExTransport&) { l.RequestParamBlock(1000, 16); },
+        {"group request", [](Link& l, MidiSysExTransport&) { l.RequestValues(1000, 16); },
          "F0 00 20 04 33 09 07 68 00 10 F7", 0, "* SysEx RequGroup, Start: 1000, Count: 16"},
-        {"group send of 256", [](Link& l, MidiSysExTransport&) { l.SendParamBlock(1000, 0); }, "",
+        {"group send of 256", [](Link& l, MidiSysExTransport&) { l.SendValues(1000, 0); }, "",
          kBodyOffset + 256 * 4 + 1, "* SysEx RequGroup, Start: 1000, Count: 256"},
-        {"flash block", [](Link& l, MidiSysExTransport&) { l.ReadFlashBlock(805); },
+        {"flash block", [](Link& l, MidiSysExTransport&) { l.Read(t_block_request::flash_block, 805); },
          "F0 00 20 04 33 1A 06 25 04 00 F7", 0, "* SysEx RequBlock 805"},
-        {"eeprom", [](Link& l, MidiSysExTransport&) { l.ReadEeprom(); }, "F0 00 20 04 33 1C 00 00 20 00 F7", 0,
+        {"eeprom", [](Link& l, MidiSysExTransport&) { l.Read(t_block_request::eeprom); }, "F0 00 20 04 33 1C 00 00 20 00 F7", 0,
          "* SysEx RequEEPROM"},
-        {"edit pages", [](Link& l, MidiSysExTransport&) { l.ReadEditPages(); }, "F0 00 20 04 33 1E 00 00 04 00 F7",
+        {"edit pages", [](Link& l, MidiSysExTransport&) { l.Read(t_block_request::edit_pages); }, "F0 00 20 04 33 1E 00 00 04 00 F7",
          0, "* SysEx RequEditPages"},
         {"cc pages", [](Link&, MidiSysExTransport& m) { m.MidiRequestBlock(t_block_request::cc_pages, 0, 3072); },
          "F0 00 20 04 33 30 00 00 18 00 F7", 0, "* SysEx RequMidiCCpages"},
@@ -129,10 +128,10 @@ TEST_F(MidiTransportTest, DataChunkTracesCheckByteAndFrame)
 
 TEST_F(MidiTransportTest, CommandTextOutsideTheFrameRangeIsRefused)
 {
-    link.SendLine(QStringLiteral("9800=Caf\u00e9"));
-    link.SendLine(QStringLiteral("9800=a\rb"));
+    link.Send(QStringLiteral("9800=Caf\u00e9"));
+    link.Send(QStringLiteral("9800=a\rb"));
     midi.MidiSetValue(16384, 1);
-    link.SendLine(QStringLiteral("WEN=0"));  // the one that goes out
+    link.Send(QStringLiteral("WEN=0"));  // the one that goes out
     EXPECT_EQ(HexText(SentFrame(1)), QStringLiteral("F0 00 20 04 33 03 57 45 4E 3D 30 00 F7"));
     EXPECT_EQ(peer.Received().size(), 1);
     const QStringList lines = log.Lines();
@@ -388,9 +387,9 @@ TEST_F(MidiTransportTest, ALateAnswerThatNeverComesDelaysTheNextRequestOnly)
     });
     midi.MidiSetValue(1000, 1);
     ASSERT_EQ(midi.MidiAwaitAnswer(30, false).outcome, Outcome::no_reply);
-    QString reply;
-    EXPECT_TRUE(link.QueryParam(1000, 1000, reply));
-    EXPECT_EQ(reply, QStringLiteral("7"));
+    const LinkResult query = link.Query(1000, 1000);
+    EXPECT_TRUE(query);
+    EXPECT_EQ(query.reply, QStringLiteral("7"));
 }
 
 TEST_F(MidiTransportTest, AForeignDataFrameNeverReachesTheDataBuffer)
@@ -400,7 +399,7 @@ TEST_F(MidiTransportTest, AForeignDataFrameNeverReachesTheDataBuffer)
     peer.SetReply([&](const QByteArray&) {
         return QList<QByteArray>{DataFrame(EepromData, QByteArray(4096, char(0x44))), DataFrame(FlashBlockData, flash)};
     });
-    ASSERT_TRUE(link.ReadFlashBlock(805));
+    ASSERT_TRUE(link.Read(t_block_request::flash_block, 805).Ok());
     EXPECT_EQ(ctx.data.Read(0, 512), flash);
     EXPECT_EQ(ctx.data.At(600), 0);  // nothing of the EEPROM frame
     EXPECT_TRUE(log.Contains(QStringLiteral("* SysEx late frame 1D dropped")));
@@ -412,31 +411,28 @@ TEST_F(MidiTransportTest, RefusedRequestsAreNotSentAndNeverSucceed)
         return quint8(f[kCommandOffset]) == RequestParamText ? QList<QByteArray>{ParamTextFrame("5")}
                                                              : QList<QByteArray>{StatusFrame(0)};
     });
-    QString reply;
-    ASSERT_TRUE(link.QueryParam(1000, 1000, reply));
-    ASSERT_EQ(reply, QStringLiteral("5"));
+    const LinkResult answered = link.Query(1000, 1000);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(answered.reply, QStringLiteral("5"));
     const struct {
         const char* name;
-        std::function<bool(QString&)> call;
+        std::function<LinkResult()> call;
         const char* line;
     } cases[] = {
-        {"query 20000", [&](QString& r) { return link.QueryParam(20000, 200, r); },
+        {"query 20000", [&] { return link.Query(20000, 200); },
          "### ERROR: Parameter number 20000 does not fit a SysEx frame"},
-        {"set 16384", [&](QString& r) { return link.SetParam(1000, 16384, 200, r); },
-         "### ERROR: Value 16384 does not fit a SysEx frame"},
-        {"set -1", [&](QString& r) { return link.SetParam(1000, -1, 200, r); },
-         "### ERROR: Value -1 does not fit a SysEx frame"},
-        {"set of parameter -2", [&](QString& r) { return link.SetParam(-2, 1, 200, r); },
+        {"set 16384", [&] { return link.Set(1000, 16384, 200); }, "### ERROR: Value 16384 does not fit a SysEx frame"},
+        {"set -1", [&] { return link.Set(1000, -1, 200); }, "### ERROR: Value -1 does not fit a SysEx frame"},
+        {"set of parameter -2", [&] { return link.Set(-2, 1, 200); },
          "### ERROR: Parameter number -2 does not fit a SysEx frame"},
     };
     for (const auto& c : cases) {
-        QString r = QStringLiteral("stale");
-        EXPECT_FALSE(c.call(r)) << c.name;
-        EXPECT_EQ(r, QString()) << c.name;
+        const LinkResult r = c.call();
+        EXPECT_EQ(r.outcome, Outcome::refused) << c.name;
+        EXPECT_EQ(r.reply, QString()) << c.name;
         EXPECT_TRUE(log.Contains(QLatin1String(c.line))) << c.name;
     }
     EXPECT_EQ(peer.Received().size(), 1);
-    EXPECT_EQ(link.Query(20000, 200).outcome, Outcome::refused);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ QByteArray Pattern(int size, int seed)
 }
 
 // A host and a fresh virtual module joined by an in-process port pair, connected.
-struct Rig {
-    Rig()
+struct MidiModuleRig {
+    MidiModuleRig()
     {
         link.SetTransports(nullptr, &midi);
         link.Connect(true);
@@ -49,7 +49,7 @@ class ModuleOverMidi : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.IsConnected()) << log.Lines().join('\n').toStdString(); }
 
-    Rig rig;
+    MidiModuleRig rig;
     VirtualModule& module = rig.module;
     LinkContext& ctx = rig.ctx;
     MidiSysExTransport& midi = rig.midi;
@@ -84,31 +84,33 @@ TEST_F(ModuleOverMidi, ConnectPreselectsTheModulesPortsAndReadsBoardInfo)
 
 TEST_F(ModuleOverMidi, QueriesAndSets)
 {
-    QString reply;
     module.SetValue(1005, 42);
-    EXPECT_TRUE(link.QueryParam(1005, 200, reply));
-    EXPECT_EQ(reply, QStringLiteral("42"));
+    const LinkResult query = link.Query(1005, 200);
+    EXPECT_TRUE(query);
+    EXPECT_EQ(query.reply, QStringLiteral("42"));
 
-    EXPECT_TRUE(link.SetParam(1000, 300, 200, reply));
+    EXPECT_TRUE(link.Set(1000, 300, 200));
     EXPECT_EQ(module.Value(1000), 300);  // the pair carries 14 bits
 
     // System inits are write protected: the status frame reports it and the value stays.
     const int before = module.Value(1500);
-    EXPECT_TRUE(link.SetParam(1500, 9, 200, reply));
+    EXPECT_EQ(link.Set(1500, 9, 200).outcome, Outcome::module_error);
     EXPECT_EQ(module.Value(1500), before);
     EXPECT_TRUE(log.Contains(QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")));
 
-    EXPECT_TRUE(link.SendCommand(QStringLiteral("WEN=1"), 200, reply));
-    EXPECT_EQ(reply, QStringLiteral("OK"));
-    EXPECT_FALSE(link.SendCommand(QStringLiteral("XYZ=1"), 200, reply));
-    EXPECT_TRUE(reply.contains(QLatin1String("ERR")));
+    const LinkResult accepted = link.Command(QStringLiteral("WEN=1"), 200);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(accepted.reply, QStringLiteral("OK"));
+    const LinkResult unknown = link.Command(QStringLiteral("XYZ=1"), 200);
+    EXPECT_EQ(unknown.outcome, Outcome::module_error);
+    EXPECT_TRUE(unknown.reply.contains(QLatin1String("ERR")));
 }
 
 TEST_F(ModuleOverMidi, GroupSendAndRequest)
 {
     for (int i = 0; i < 40; ++i)
         ctx.mirror.Set(1100 + i, quint8(i * 3 + 1));
-    link.SendParamBlock(1100, 40);
+    link.SendValues(1100, 40);
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(module.Value(1100 + i), i * 3 + 1) << i;
 
@@ -116,7 +118,7 @@ TEST_F(ModuleOverMidi, GroupSendAndRequest)
     for (int i = 0; i < 200; ++i)
         module.SetValue(1200 + i, (i * 7) & 0xFF);
     ctx.mirror.Clear();
-    link.RequestParamBlock(1200, 200);
+    link.RequestValues(1200, 200);
     // The second block may follow the first response.
     WaitUntil([&] { return ctx.mirror.Get(1399) == (199 * 7 & 0xFF); });
     for (int i = 0; i < 200; ++i)
@@ -126,19 +128,19 @@ TEST_F(ModuleOverMidi, GroupSendAndRequest)
 TEST_F(ModuleOverMidi, TheFourBlockReadsFillTheDataBuffer)
 {
     rig.WriteFlash(805, Pattern(512, 1));
-    ASSERT_TRUE(link.ReadFlashBlock(805));
+    ASSERT_TRUE(link.Read(t_block_request::flash_block, 805).Ok());
     EXPECT_EQ(ctx.data.Read(0, 512), Pattern(512, 1));
 
-    ASSERT_TRUE(link.ReadEeprom());
+    ASSERT_TRUE(link.Read(t_block_request::eeprom).Ok());
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEepromSize), module.Eeprom());
 
     module.SetValue(1010, 77);
-    ASSERT_TRUE(link.ReadEditPages());
+    ASSERT_TRUE(link.Read(t_block_request::edit_pages).Ok());
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kEditPageSize), module.EditPage());
     EXPECT_EQ(ctx.data.At(10), 77);
 
     rig.WriteFlash(VirtualModule::kFirstCcSetBlock + 2, Pattern(VirtualModule::kCcSetSize, 2));
-    ASSERT_TRUE(link.ReadCcPages(2));
+    ASSERT_TRUE(link.ReadCcSet(2).Ok());
     EXPECT_EQ(ctx.data.Read(0, VirtualModule::kCcSetSize), module.CcSet(2));
 }
 
@@ -163,7 +165,7 @@ TEST_F(ModuleOverMidi, ValuesTheModuleChangesItselfReachTheMirror)
     rig.WriteFlash(VirtualModule::kFirstPresetBlock + 3, preset);
     int hookCalls = 0;
     ctx.mirror.SetValueReceivedHook([&](ParamNumber, int) { ++hookCalls; });
-    EXPECT_TRUE(link.SendCommand(QStringLiteral("1268=3")));
+    EXPECT_TRUE(link.Command(QStringLiteral("1268=3"), 200).Ok());
     WaitUntil([&] { return hookCalls >= 1495 - 1000 + 1; });
     EXPECT_EQ(ctx.mirror.Get(1005), 99);
     EXPECT_EQ(ctx.mirror.Get(1495), 12);
@@ -178,7 +180,7 @@ TEST(ModulePortsOverMidi, AVanishedPortFailsTheLinkOnceAndConnectWorksOnceItIsBa
     const QString gone = QStringLiteral("### ERROR: MIDI port disappeared: KJ6.5 Virtual Module MIDI Out");
     for (const bool duringTheWait : {false, true}) {
         SCOPED_TRACE(duringTheWait ? "during the wait" : "before the request");
-        Rig rig;
+        MidiModuleRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         auto& backend = static_cast<InProcessMidiBackend&>(rig.pair.Backend());
         QList<bool> changes;
@@ -193,22 +195,22 @@ TEST(ModulePortsOverMidi, AVanishedPortFailsTheLinkOnceAndConnectWorksOnceItIsBa
         EXPECT_EQ(rig.midi.MidiState(), t_port_state::failed);
         EXPECT_EQ(changes, QList<bool>{false});
         EXPECT_EQ(rig.link.Query(3, 500).outcome, Outcome::link_closed);
-        EXPECT_FALSE(rig.link.ReadEeprom());
+        EXPECT_FALSE(rig.link.Read(t_block_request::eeprom).Ok());
         EXPECT_EQ(rig.log.Lines().count(gone), 1);
 
         rig.pair.SysEx().SetFault(ModuleFault::none);
         backend.SetPresent(true);
         rig.link.Connect(true);
         ASSERT_TRUE(rig.link.IsConnected()) << rig.log.Lines().join('\n').toStdString();
-        EXPECT_TRUE(rig.link.ReadEeprom());
+        EXPECT_TRUE(rig.link.Read(t_block_request::eeprom).Ok());
         EXPECT_EQ(rig.ctx.data.Read(0, VirtualModule::kEepromSize), rig.module.Eeprom());
     }
 }
 
 // Each fault of the virtual module, what the host does and what it logs.
-struct FaultCase {
+struct MidiFaultCase {
     ModuleFault fault;
-    std::function<bool(Rig&)> act;
+    std::function<bool(MidiModuleRig&)> act;
     bool result;
     QString line;  // a line the log must hold; empty: none expected
 };
@@ -216,50 +218,48 @@ struct FaultCase {
 TEST(ModuleFaultsOverMidi, EachFaultGivesItsWarningAndResult)
 {
     const QString timeout = QStringLiteral("### WARNING: SysEx Response Timeout!");
-    const FaultCase cases[] = {
-        {ModuleFault::silence, [](Rig& r) { return r.link.ReadFlashBlock(1); }, false, timeout},
+    const MidiFaultCase cases[] = {
+        {ModuleFault::silence, [](MidiModuleRig& r) { return r.link.Read(t_block_request::flash_block, 1).Ok(); }, false, timeout},
         {ModuleFault::err,
-         [](Rig& r) {
-             QString reply;
-             const bool ok = r.link.SendCommand(QStringLiteral("254?"), 200, reply);
-             return ok || reply != QLatin1String("254? ERR injected");
+         [](MidiModuleRig& r) {
+             const LinkResult q = r.link.Command(QStringLiteral("254?"), 200);
+             return q.Ok() || q.reply != QLatin1String("254? ERR injected");
          },
          false, {}},
         {ModuleFault::nak,
-         [](Rig& r) {
-             QString reply;
-             return r.link.SetParam(1000, 5, 200, reply) && r.module.Value(1000) != 5;
+         [](MidiModuleRig& r) {
+             return r.link.Set(1000, 5, 200).outcome == Outcome::module_error && r.module.Value(1000) != 5;
          },
          true, QStringLiteral("# Status (SysEx): <1> [ CmdErr ]")},
         // MIDI data carries no sum: a byte no SysEx data byte may be gives the damage away.
         {ModuleFault::bad_sum,
-         [](Rig& r) {
+         [](MidiModuleRig& r) {
              r.WriteFlash(9, Pattern(512, 9));
-             return r.link.ReadFlashBlock(9);
+             return r.link.Read(t_block_request::flash_block, 9).Ok();
          },
          false, QStringLiteral("### ERROR: SysEx data frame damaged: a byte above 7F at offset 10")},
         // A short block is a failed read, never a backup of stale bytes.
-        {ModuleFault::drop, [](Rig& r) { return r.link.ReadEeprom(); }, false,
+        {ModuleFault::drop, [](MidiModuleRig& r) { return r.link.Read(t_block_request::eeprom).Ok(); }, false,
          QStringLiteral("### WARNING: SysEx data block short: 4018 of 4096 bytes")},
         // Stray bytes make the frame longer than its announced length allows.
-        {ModuleFault::garbage, [](Rig& r) { return r.link.ReadEditPages(); }, false,
+        {ModuleFault::garbage, [](MidiModuleRig& r) { return r.link.Read(t_block_request::edit_pages).Ok(); }, false,
          QStringLiteral("### ERROR: SysEx data frame damaged: 604 encoded bytes for 512 data bytes")},
         {ModuleFault::stall,
-         [](Rig& r) {
-             QString reply;
-             return r.link.ReadFlashBlock(1) || !r.link.QueryParam(3, 200, reply);  // the module still answers
+         [](MidiModuleRig& r) {
+             // the module still answers
+             return r.link.Read(t_block_request::flash_block, 1).Ok() || !r.link.Query(3, 200).Ok();
          },
          false, timeout},
         {ModuleFault::disconnect,
-         [](Rig& r) {
-             QString reply;
-             return r.link.ReadFlashBlock(1) || r.link.QueryParam(3, 200, reply);  // and then never again
+         [](MidiModuleRig& r) {
+             // and then never again
+             return r.link.Read(t_block_request::flash_block, 1).Ok() || r.link.Query(3, 200).Ok();
          },
          false, timeout},
     };
-    for (const FaultCase& c : cases) {
+    for (const MidiFaultCase& c : cases) {
         SCOPED_TRACE(FaultName(c.fault).toStdString());
-        Rig rig;
+        MidiModuleRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         rig.pair.SysEx().SetFault(c.fault);
         rig.log.Clear();

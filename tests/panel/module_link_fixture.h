@@ -2,10 +2,7 @@
 // A host link over MIDI to a fresh in-process virtual module, and the trace of what the host
 // sent, as the panel's core and window tests both use them.
 
-#include "link/link.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/sysex_inprocess.h"
-#include "sim/virtual_module.h"
+#include "module_stack.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -20,10 +17,9 @@ public:
 };
 
 // The link is set up but not connected; every log line is kept in lines.
-struct ModuleLink {
-    ModuleLink()
+struct ModuleLink : ModuleStack {
+    ModuleLink() : ModuleStack(t_rig_link::midi)
     {
-        link.SetTransports(nullptr, &midi);
         link.SetPrompter(&prompter);
         QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { lines << l; });
     }
@@ -53,11 +49,6 @@ struct ModuleLink {
         taken = 0;
     }
 
-    VirtualModule module;
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
     AcceptingPrompter prompter;
     QStringList lines;
     int taken = 0;

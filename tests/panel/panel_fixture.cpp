@@ -7,7 +7,7 @@
 
 namespace kj65::test {
 
-void RecordingView::ShowControl(const t_panel_control& c, int value)
+void PanelRecordingView::ShowControl(const t_panel_control& c, int value)
 {
     const bool reports = c.kind == t_panel_kind::slider || c.kind == t_panel_kind::trackbar ||
                          c.kind == t_panel_kind::spin;
@@ -19,7 +19,7 @@ void RecordingView::ShowControl(const t_panel_control& c, int value)
         live->ControlChanged(c, held);
 }
 
-void RecordingView::SelectVoice(t_manual manual, int index, bool storeList)
+void PanelRecordingView::SelectVoice(t_manual manual, int index, bool storeList)
 {
     voiceGet[int(manual)] = index;
     if (storeList)

@@ -16,7 +16,7 @@ namespace kj65::test {
 
 // Records what the core shows. Like a widget, a slider, track bar or spin edit reports a value
 // it took (clamped to its range) back as a change; tabs and combo boxes report nothing.
-class RecordingView : public PanelView {
+class PanelRecordingView : public PanelView {
 public:
     bool PanelShown() const override { return shown; }
     void ShowControl(const t_panel_control& c, int value) override;
@@ -51,7 +51,7 @@ struct PanelRig : ModuleLink {
     // Runs events until the mirror holds value for param (a value the module sent on its own).
     bool AwaitMirror(ParamNumber param, int value);
 
-    RecordingView view;
+    PanelRecordingView view;
     PanelLive live{link, view};
     PanelFlows flows{link, live, view};
 };

@@ -26,7 +26,7 @@ QStringList Names(const PresetList& list)
     return names;
 }
 
-class Answers : public MoverPrompter {
+class MoverAnswers : public MoverPrompter {
 public:
     bool ok = true;
     std::optional<QString> path;
@@ -65,7 +65,7 @@ protected:
     LinkContext ctx;
     Link link{ctx};
     UpdateServices services{ctx.log};
-    Answers answers;
+    MoverAnswers answers;
     PresetMover mover{link, services, dir.path()};
 };
 

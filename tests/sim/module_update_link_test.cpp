@@ -41,16 +41,14 @@ protected:
             quint8 ack = 0;
             if (!ftdi.FtdiReadByte(100, ack) || ack != wire::kAck || !ftdi.FtdiSendBlock(kBlock).Ok())
                 return -1;
-            if (!link.SendCommand(QStringLiteral("WFB=%1").arg(startBlock + b), 500))
+            if (!link.Command(QStringLiteral("WFB=%1").arg(startBlock + b), 500).Ok())
                 return -1;
         }
         return wire::Sum16(buffer.constData(), int(buffer.size()));
     }
     QString Say(const QString& line)
     {
-        QString reply;
-        link.SendCommand(line, 500, reply);
-        return reply;
+        return link.Command(line, 500).reply;
     }
 
     static constexpr int kBootMs = 3000;

@@ -7,7 +7,7 @@
 namespace kj65 {
 namespace {
 
-struct LineCase {
+struct SerialLineCase {
     const char* line;
     const char* reply;  // nullptr: any reply line
 };
@@ -142,7 +142,7 @@ TEST_F(SerialModuleTest, UnplugStrikesAtTheFirstBlockReadOrValueFrameUntilReplug
 TEST_F(SerialModuleTest, SilentAfterConnectAnswersTheConnectAndBoardInfoThenNothing)
 {
     serial.SetFault(ModuleFault::silent_after_connect);
-    const LineCase connect[] = {
+    const SerialLineCase connect[] = {
         {"\r", ">"},
         {"9995=1\r", "OK\r\n>"},
         {"254?\r", "5.625 KJ6.5 firmware\r\n>"},
@@ -155,7 +155,7 @@ TEST_F(SerialModuleTest, SilentAfterConnectAnswersTheConnectAndBoardInfoThenNoth
         {"9800?\r", nullptr},
         {"1511?\r", "165\r\n>"},  // asked again by the board information
     };
-    for (const LineCase& c : connect) {
+    for (const SerialLineCase& c : connect) {
         const QByteArray out = serial.Feed(c.line);
         if (c.reply)
             EXPECT_EQ(out, c.reply) << c.line;

@@ -8,7 +8,7 @@
 namespace kj65 {
 namespace {
 
-struct LineCase {
+struct ModuleLineCase {
     const char* line;
     const char* reply;
 };
@@ -16,7 +16,7 @@ struct LineCase {
 TEST(VirtualModule, AnswersCommandLines)
 {
     VirtualModule m;
-    const LineCase cases[] = {
+    const ModuleLineCase cases[] = {
         {"254?", "5.625 KJ6.5 firmware"},
         {"9990?", "[OWNER: Virtual Organist]"},
         {"9805?", "[Preset 05]"},
@@ -39,7 +39,7 @@ TEST(VirtualModule, AnswersCommandLines)
         {"garbage", "garbage ERR syntax"},
         {"UPD3=1", "OK"},
     };
-    for (const LineCase& c : cases)
+    for (const ModuleLineCase& c : cases)
         EXPECT_EQ(m.Execute(c.line).reply, QByteArray(c.reply)) << c.line;
 }
 

@@ -2,36 +2,24 @@
 // A host connected to a fresh in-process virtual module over one link, with the update core on
 // top: services, upload engine and activation.
 
-#include "link/ftdi_transport.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
-#include "sim/sysex_inprocess.h"
+#include "module_stack.h"
 #include "update_fakes_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace kj65::test {
 
 // A host connected to a fresh virtual module over one link.
-struct ModuleRig {
-    explicit ModuleRig(bool overMidi) : midiLink(overMidi)
+struct ModuleRig : ModuleStack {
+    explicit ModuleRig(bool overMidi) : ModuleStack(overMidi ? t_rig_link::midi : t_rig_link::serial), midiLink(overMidi)
     {
-        if (midiLink)
-            link.SetTransports(nullptr, &midi);
-        else
-            link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = !midiLink;
-        link.Connect(true);
+        Connect();
         QObject::connect(&services, &UpdateServices::messageAdded, [this](const QString& m) { messages << m; });
     }
     QByteArray Flash(int block, int size) const
     {
         return module.Flash().mid(qsizetype(block) * VirtualModule::kFlashBlockSize, size);
-    }
-    void SetFault(ModuleFault fault)
-    {
-        serial.SetFault(fault);
-        pair.SysEx().SetFault(fault);
     }
     QString File(const QString& name, qint64 size, int seed = 3)
     {
@@ -43,14 +31,6 @@ struct ModuleRig {
 
     bool midiLink;
     QTemporaryDir dir;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    FtdiTransport ftdi{ctx, {&source}};
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
     UpdateServices services{ctx.log};
     UploadEngine engine{link, services};
     QString dreamApp;

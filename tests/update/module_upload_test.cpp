@@ -56,7 +56,7 @@ constexpr Expect kSucceeds{Expect::succeeds};
 constexpr Expect kSkip{Expect::skip};
 Expect Fails(const char* message) { return {Expect::fails, message}; }
 
-struct FaultCase {
+struct UploadFaultCase {
     ModuleFault fault;
     Expect overSerial;
     Expect overMidi;
@@ -69,7 +69,7 @@ TEST_P(ModuleUpload, FaultsOfTheModule)
     const Expect serialBroken = Fails("ERROR: FTDI Communication failed");
     const Expect noSync = Fails("ERROR: Sync failed - cancelled!");
     const Expect midiStuck = Fails("ERROR: MIDI SysEx stuck.");
-    const FaultCase cases[] = {
+    const UploadFaultCase cases[] = {
         {ModuleFault::silence, noSync, midiStuck},
         {ModuleFault::err, serialBroken, kSucceeds},  // over MIDI data travel in frames, not command lines
         {ModuleFault::nak, serialBroken, Fails("ERROR: MIDI Communication failed")},
@@ -88,7 +88,7 @@ TEST_P(ModuleUpload, FaultsOfTheModule)
         {ModuleFault::unplug, kSucceeds, kSucceeds},
         {ModuleFault::refuse_activation, kSucceeds, kSucceeds},
     };
-    for (const FaultCase& c : cases) {
+    for (const UploadFaultCase& c : cases) {
         SCOPED_TRACE(FaultName(c.fault).toStdString());
         const Expect expect = overMidi ? c.overMidi : c.overSerial;
         if (expect.outcome == Expect::skip)

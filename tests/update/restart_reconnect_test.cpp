@@ -3,6 +3,7 @@
 // second module whose ports also hold "KJ6"; another module behind those ports (another serial
 // number) stops the update.
 #include "link/midi_backend_chain.h"
+#include "link/midi_sysex_transport.h"
 #include "module_rig_fixture.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ struct TwoModules {
     Link link{ctx};
     PickA pick;
     UpdateServices services{ctx.log};
-    ScriptedPrompter prompter;
+    UpdateAnswers prompter;
     QString dreamApp;
     Activation activation{link, services, dreamApp};
     QStringList messages;
@@ -66,7 +67,7 @@ TEST(RestartReconnect, AfterARestartTheSamePortsAreOpenedAgainNotAnotherModulesO
     two.services.SetPrompter(&two.prompter);
 
     // Module A's ports vanish while it boots, for longer than the host waits at first.
-    two.link.SendLine(QStringLiteral("RST=1"));
+    two.link.Send(QStringLiteral("RST=1"));
     EXPECT_TRUE(two.activation.WaitForReboot(50)) << two.messages.join('\n').toStdString();
     EXPECT_EQ(two.moduleA.Restarts(), 1);
     EXPECT_TRUE(two.messages.contains("Sync OK. Re-opened MIDI port(s)"));
@@ -76,7 +77,7 @@ TEST(RestartReconnect, AfterARestartTheSamePortsAreOpenedAgainNotAnotherModulesO
     EXPECT_TRUE(two.prompter.boxes.isEmpty());
 
     // The next restart goes to module A again, and module B never heard a word.
-    two.link.SendLine(QStringLiteral("RST=1"));
+    two.link.Send(QStringLiteral("RST=1"));
     EXPECT_TRUE(two.activation.WaitForReboot(50));
     EXPECT_EQ(two.moduleA.Restarts(), 2);
     EXPECT_EQ(two.moduleB.Restarts(), 0);
@@ -84,8 +85,8 @@ TEST(RestartReconnect, AfterARestartTheSamePortsAreOpenedAgainNotAnotherModulesO
 }
 
 // Over MIDI, with the module's ports re-enumerating on every restart.
-struct MidiRig : ModuleRig {
-    MidiRig() : ModuleRig(true)
+struct ReenumeratingMidiRig : ModuleRig {
+    ReenumeratingMidiRig() : ModuleRig(true)
     {
         module.SetBootMs(300);
         pair.SetReenumerateOnRestart(true);
@@ -93,16 +94,16 @@ struct MidiRig : ModuleRig {
         services.SetPrompter(&prompter);
     }
     std::string Said() const { return messages.join('\n').toStdString(); }
-    ScriptedPrompter prompter;
+    UpdateAnswers prompter;
 };
 
 TEST(RestartReconnect, PortsThatDoNotComeBackEndInThePowerCycleInstructions)
 {
-    MidiRig rig;
+    ReenumeratingMidiRig rig;
     ASSERT_TRUE(rig.link.IsConnected());
     rig.module.SetBootMs(60000);
     rig.activation.times.portsBack = 300;
-    rig.link.SendLine(QStringLiteral("RST=1"));
+    rig.link.Send(QStringLiteral("RST=1"));
     EXPECT_FALSE(rig.activation.WaitForReboot(50));
     EXPECT_TRUE(rig.messages.contains("ERROR: Sync failed. MIDI ports closed.")) << rig.Said();
     ASSERT_EQ(rig.prompter.boxes.size(), 1);
@@ -114,13 +115,13 @@ TEST(RestartReconnect, PortsThatDoNotComeBackEndInThePowerCycleInstructions)
 // while it booted): nothing more goes out, and the error names both serial numbers.
 TEST(RestartReconnect, AnotherModuleBehindTheSamePortsStopsTheUpdate)
 {
-    MidiRig rig;
+    ReenumeratingMidiRig rig;
     ASSERT_TRUE(rig.link.IsConnected());
     const int before = rig.link.ModuleSerial();
     ASSERT_GT(before, 0);
     rig.module.SetValue(param::SerialNumber, kSerialB);
 
-    rig.link.SendLine(QStringLiteral("RST=1"));
+    rig.link.Send(QStringLiteral("RST=1"));
     EXPECT_FALSE(rig.activation.WaitForReboot(50));
     const QString error = QStringLiteral("ERROR: Another module answers on MIDI ports \"%1\"/\"%2\" after the restart: "
                                          "serial %3, not %4 as before. Update stopped, link closed.")
@@ -134,7 +135,7 @@ TEST(RestartReconnect, AnotherModuleBehindTheSamePortsStopsTheUpdate)
     EXPECT_TRUE(rig.prompter.boxes.isEmpty());  // no port dialog that could pick it again
 
     // A firmware activation that restarts into it fails, and nothing follows the activation.
-    MidiRig second;
+    ReenumeratingMidiRig second;
     second.module.SetValue(param::SerialNumber, before);
     ASSERT_TRUE(second.link.IsConnected());
     second.services.UploadRecord.FirmwareUploaded = true;
@@ -152,7 +153,7 @@ TEST(RestartReconnect, TheDspToolEndsWithTheSameModuleOrAnError)
 {
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped);
-        MidiRig rig;
+        ReenumeratingMidiRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         const QString tool = rig.dir.filePath("DreamDFU.exe");
         QFile f(tool);

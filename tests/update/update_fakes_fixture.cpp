@@ -14,11 +14,15 @@ QByteArray Pattern(qint64 size, int seed)
 
 QMap<QString, QString> BoardReplies()
 {
-    return {
+    // Every field of the board information answered: a field left out fails the board read.
+    QMap<QString, QString> replies{
         {"254?", "5.62 KJ6.5 Firmware"}, {"9990?", "[OWNER: Jane Organist]"}, {"3?", "180150001"},
         {"242?", "4711"}, {"8500?", "83"}, {"8501?", "7"}, {"1510?", "3"}, {"9940?", "1"},
-        {"8204?", "772"}, {"9941?", "1"}, {"1511?", "165"}, {"9800?", "[Full Organ]"},
+        {"8204?", "772"}, {"9941?", "1"}, {"1511?", "165"}, {"9800?", "[Full Organ]"}, {"8529?", "1"},
     };
+    for (int n = 1496; n < 1510; ++n)
+        replies.insert(QStringLiteral("%1?").arg(n), QStringLiteral("0"));
+    return replies;
 }
 
 UpdateRig::UpdateRig()

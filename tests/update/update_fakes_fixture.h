@@ -230,7 +230,7 @@ struct RecordingProgress : TransferProgress {
 };
 
 // Answers questions from a list (then leaves them unanswered) and records them.
-struct ScriptedPrompter : UpdatePrompter {
+struct UpdateAnswers : UpdatePrompter {
     QList<t_answer> answers;
     QStringList questions;
     QStringList boxes;
@@ -275,7 +275,7 @@ struct UpdateRig {
     Activation activation{link, services, dreamApp};
     ScriptInterpreter script{link, services, engine, activation, dir.path()};
     RecordingProgress progress;
-    ScriptedPrompter prompter;
+    UpdateAnswers prompter;
     RecordingBoard board;
     QStringList log;       // log lines delivered so far; Log() delivers the pending ones
     QStringList messages;  // message field lines

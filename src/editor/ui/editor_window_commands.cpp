@@ -26,6 +26,7 @@ const t_GeometryKeys kGeometryKeys{QStringLiteral("MainFormTop"), QStringLiteral
                                    QStringLiteral("MainFormHeight"), QString()};
 const QString kDebugKey = QStringLiteral("MainFormDebugMessages");
 constexpr int kActiveQueryMs = 200;
+constexpr int kSwitchMs = 200;  // the module answers a switch at once
 constexpr ParamNumber kVibratoActive = 1409;
 constexpr ParamNumber kPhrActive = 1410;
 constexpr int kTagPhr = 10;
@@ -320,13 +321,15 @@ void EditorWindow::CheckBoxDebugMsgClick()
 
 void EditorWindow::CheckBoxSerialMonitorClick()
 {
-    link_.SendCommand(CheckBoxSerialMonitor->isChecked() ? QStringLiteral("9903=1") : QStringLiteral("9903=0"));
+    const QString line = CheckBoxSerialMonitor->isChecked() ? QStringLiteral("9903=1") : QStringLiteral("9903=0");
+    if (const LinkResult r = link_.Command(line, kSwitchMs); !r)
+        link_.LogLine(QStringLiteral("### ERROR: %1 not confirmed: %2").arg(line, r.Describe()));
 }
 
 void EditorWindow::CloseLink()
 {
     if (link_.IsConnected())
-        link_.SendCommand(QStringLiteral("9995=0"));
+        link_.Command(QStringLiteral("9995=0"), kSwitchMs);  // the link closes either way
     Timer1->stop();
     link_.CloseAll();
 }

@@ -412,7 +412,8 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
 void PanelWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        link_.SendCommand(QStringLiteral("9900=1"));
+        // Unanswered, the panel timer's reads report the link.
+        link_.Command(QStringLiteral("9900=1"), 200);
         Timer2->start();
         SetPanelBusy(true, kActivateBusyMs);
     }

@@ -58,7 +58,7 @@ void WriteLines(const QString& path, const QStringList& lines)
     f.write(lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
 }
 
-class ScriptedPrompter : public EditorPrompter {
+class EditorWindowAnswers : public EditorPrompter {
 public:
     void Inform(const QString& text) override { informed.append(text); }
     std::optional<QString> ChooseFile(const t_file_choice&) override { return file; }
@@ -95,7 +95,7 @@ private:
     std::unique_ptr<UpdateServices> services_;
     std::unique_ptr<EditorWindow> form_;
     std::unique_ptr<FindDialog> find_;
-    ScriptedPrompter prompter_;
+    EditorWindowAnswers prompter_;
     QStringList log_;
 
     VirtualModule& Module() { return *assembly_->Module(); }

@@ -32,8 +32,8 @@ using namespace kj65;
 namespace {
 
 // A fresh module, link and panel window for each test.
-struct Rig : test::ModuleLink {
-    Rig()
+struct PanelWindowRig : test::ModuleLink {
+    PanelWindowRig()
     {
         window = std::make_unique<PanelWindow>(link, settings, t_panel_host{});
         window->show();
@@ -73,7 +73,7 @@ class TestPanelWindow : public QObject {
 private slots:
     void connectShowsTheModulesValuesAndSendsNothingBack()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.module.SetValue(1000, 96);
         rig.module.SetValue(1129, 255);  // "Perc Soft"
         rig.module.SetValue(1225, 40);   // upper GM level, a track bar
@@ -99,7 +99,7 @@ private slots:
 
     void draggingTheBassDrawbarSendsEachPositionOnce()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         Drawbar* bar = rig.Control<Drawbar>(1000);
         QCOMPARE(bar->objectName(), QStringLiteral("ScrollBar1"));
@@ -123,7 +123,7 @@ private slots:
     // module reports appears on its control.
     void everyControlMovesTheModuleAndFollowsIt()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         auto userValue = [](const t_panel_control& c) { return c.kind == t_panel_kind::check || c.kind == t_panel_kind::tab ? 255 : c.max - 1; };
         for (const t_panel_control& c : ControlMap()) {
@@ -187,7 +187,7 @@ private slots:
 
     void everyBoundControlTakesKeysAndTheWheel()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         Drawbar* bar = rig.Control<Drawbar>(1004);
         bar->setFocus();
@@ -209,7 +209,7 @@ private slots:
 
     void gatingH100WithPercOnShowsTheH100Labels()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         rig.pair.SysEx().ChangeOnOrgan(1267, 1);
         ManualSection* upper = rig.window->Manuals[0];
@@ -227,7 +227,7 @@ private slots:
 
     void f5UnderPresetRecallsPresetFive()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         rig.window->EditPresetName->setFocus();
         QTest::keyClick(rig.window->EditPresetName, Qt::Key_F5);
@@ -241,7 +241,7 @@ private slots:
 
     void storeToSevenLandsInBlock807()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         rig.Control<Drawbar>(1002)->setValue(101);
         rig.window->EditPresetName->setText(QStringLiteral("Gospel"));
@@ -255,7 +255,7 @@ private slots:
 
     void maskBoxesReadAndWrite1498()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.module.SetValue(1498, 0x21);
         rig.Connect();
         rig.window->PageControl1->setCurrentIndex(PanelWindow::kPresetsPage);
@@ -270,7 +270,7 @@ private slots:
 
     void hoveredKeyEndsItsOwnNoteAfterAnOctaveChange()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         QVERIFY(!rig.window->Keyboard->LabelKeyboardHint->isVisibleTo(rig.window.get()));
         KeyButton* c = rig.window->findChild<KeyButton*>(QStringLiteral("Button1"));
@@ -287,7 +287,7 @@ private slots:
 
     void heldKeysEndOnModeSwitchAndDisconnect()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         KeyboardStrip* kb = rig.window->Keyboard;
         kb->CheckBoxToggleKey->setChecked(true);
@@ -309,7 +309,7 @@ private slots:
 
     void aChangeOnTheOrganAppearsWithinThePoll()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.Connect();
         rig.pair.SysEx().ChangeOnOrgan(1005, 70);
         rig.pair.SysEx().ChangeOnOrgan(1136, 255);
@@ -321,7 +321,7 @@ private slots:
 
     void hiddenPanelIgnoresTheEditorsShowCalls()
     {
-        Rig rig;
+        PanelWindowRig rig;
         EditorPanel* panel = rig.window.get();
         rig.window->hide();
         panel->ShowPanelValue(1001, 55);
@@ -335,7 +335,7 @@ private slots:
 
     void backupButtonsSaveAndRestoreWhatTheModuleHolds()
     {
-        Rig rig;
+        PanelWindowRig rig;
         UpdateServices services(rig.ctx.log);
         rig.window->SetBackups(std::make_unique<PanelBackupTools>(rig.link, services, rig.dir.path(), rig.dir.path()));
         QVERIFY(!rig.window->BtnSaveVoices->isEnabled());  // nothing to back up from yet
@@ -365,8 +365,8 @@ private slots:
         const QByteArray presetBefore = rig.module.Flash().mid(kPresetBlock * kBlock, 512);
         for (ParamNumber n = 1000; n < 1012; ++n)
             rig.module.SetValue(n, 99);
-        QVERIFY(rig.link.SendCommand(QStringLiteral("901=0")));
-        QVERIFY(rig.link.SendCommand(QStringLiteral("900=1")));
+        QVERIFY(rig.link.Command(QStringLiteral("901=0"), 200).Ok());
+        QVERIFY(rig.link.Command(QStringLiteral("900=1"), 200).Ok());
         QVERIFY(rig.module.Flash().mid(kVoiceBlock * kBlock, kBlock) != voicesBefore);
         QVERIFY(rig.module.Flash().mid(kPresetBlock * kBlock, 512) != presetBefore);
 
@@ -381,7 +381,7 @@ private slots:
 
     void positionIsKeptInTheSettings()
     {
-        Rig rig;
+        PanelWindowRig rig;
         rig.window->move(40, 30);
         rig.window->close();
         QVERIFY(rig.settings.contains(QStringLiteral("PanelFormTop")));

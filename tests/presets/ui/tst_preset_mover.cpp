@@ -26,7 +26,7 @@ using kj65::test::Fill;
 namespace {
 
 
-class Answers : public MoverPrompter {
+class MoverWindowAnswers : public MoverPrompter {
 public:
     bool ok = true;
     QStringList questions;
@@ -264,7 +264,7 @@ private:
     LinkContext ctx_;
     Link link_{ctx_};
     UpdateServices services_{ctx_.log};
-    Answers answers_;
+    MoverWindowAnswers answers_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<PresetMoverWindow> form_;

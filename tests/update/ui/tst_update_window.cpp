@@ -37,7 +37,7 @@ using namespace kj65;
 namespace {
 
 // Answers every question as told and records what was asked.
-struct ScriptedPrompter : UpdateWindowPrompter {
+struct UpdateWindowAnswers : UpdateWindowPrompter {
     t_answer yesNo = t_answer::yes;
     bool okCancel = true;
     QString openFile;
@@ -87,8 +87,8 @@ struct AcceptPorts : LinkPrompter {
 
 // A virtual module on both links, the update services and the window, with the sample files in
 // a demo folder.
-struct Rig {
-    explicit Rig(t_update_variant variant = t_update_variant::updater, bool serial = false)
+struct UpdateWindowRig {
+    explicit UpdateWindowRig(t_update_variant variant = t_update_variant::updater, bool serial = false)
     {
         ports.serial = serial;
         link.SetTransports(&ftdi, &midi);
@@ -113,7 +113,7 @@ struct Rig {
         window->Flows().reinitMs = 50;
         QObject::connect(&services, &UpdateServices::messageAdded, [this](const QString& m) { messages << m; });
     }
-    ~Rig()
+    ~UpdateWindowRig()
     {
         window.reset();
         link.CloseAll();
@@ -150,7 +150,7 @@ struct Rig {
     Link link{ctx};
     AcceptPorts ports;
     UpdateServices services{ctx.log};
-    ScriptedPrompter prompter;
+    UpdateWindowAnswers prompter;
     QWidget logWindow;
     QStringList help;  // the file and title the help item asked for
     std::unique_ptr<UpdateWindow> window;
@@ -176,7 +176,7 @@ class TestUpdateWindow : public QObject {
 private slots:
     void busyLocksTheWindowWithinATickAndUnlocksAfter()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.window->show();
         QList<QWidget*> linkButtons{rig.window->BtnRefreshInfo, rig.window->BtnUpdateAll, rig.window->BtnDisconnect,
                                     rig.window->BtnResetKJ6, rig.window->BtnGetSaveEEPROMblock};
@@ -231,7 +231,7 @@ private slots:
     void fullUpdateFromTheSampleFilesEndsWithTheSummaryAndAFinalizedBoard()
     {
         QFETCH(bool, serial);
-        Rig rig(t_update_variant::updater, serial);
+        UpdateWindowRig rig(t_update_variant::updater, serial);
         rig.window->show();
         rig.Connect();
         rig.Tick();
@@ -297,7 +297,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(bool, asked);
         QFETCH(QStringList, summary);
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         if (!withScripts)
             QFile::remove(rig.demo + QStringLiteral("/update_script.ini"));
@@ -322,7 +322,7 @@ private slots:
     void fullUpdateAgainstAModuleThatRefusesTheActivationFails()
     {
         QFETCH(bool, serial);
-        Rig rig(t_update_variant::updater, serial);
+        UpdateWindowRig rig(t_update_variant::updater, serial);
         rig.window->show();
         rig.Connect();
         rig.SetFault(ModuleFault::refuse_activation);
@@ -344,7 +344,7 @@ private slots:
 
     void cancellingTheCableQuestionLeavesTheWindowUnlocked()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.yesNo = t_answer::no;
         rig.window->AllbyUpdaterScript1Click();
@@ -358,7 +358,7 @@ private slots:
 
     void customOrganShowsTheNoticeAndAsksForItsScript()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.window->RadioButtonCustomOrgan->setChecked(true);
         rig.window->AllbyUpdaterScript1Click();
@@ -397,7 +397,7 @@ private slots:
         QFETCH(bool, windowMenu);
         QFETCH(bool, finalizeWhenFinalized);
         QFETCH(QString, helpFile);
-        Rig rig(variant);
+        UpdateWindowRig rig(variant);
         UpdateWindow& w = *rig.window;
         w.show();
         QCOMPARE(w.windowTitle(), caption);
@@ -437,7 +437,7 @@ private slots:
 
     void firmwareUploadThenFinalizeActivatesRestartsAndFinalizes()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/firmware.bin");
         rig.window->UpdateviaMIDIorFTDIDeviceClick(1);
@@ -476,7 +476,7 @@ private slots:
     void sdCardUpdateSendsItsCommandOnlyWhenConfirmed()
     {
         QFETCH(bool, confirmed);
-        Rig rig(t_update_variant::editor);
+        UpdateWindowRig rig(t_update_variant::editor);
         rig.Connect();
         rig.prompter.okCancel = confirmed;
         rig.messages.clear();
@@ -517,7 +517,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, sent);
         QFETCH(QString, said);
-        Rig rig(t_update_variant::updater, true);
+        UpdateWindowRig rig(t_update_variant::updater, true);
         rig.Connect();
         QFile ini(rig.dir.filePath(QStringLiteral("values.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -548,7 +548,7 @@ private slots:
 
     void reInitOfAModuleThatStopsAnsweringSaysSo()
     {
-        Rig rig(t_update_variant::updater, true);
+        UpdateWindowRig rig(t_update_variant::updater, true);
         rig.Connect();
         rig.SetFault(ModuleFault::silence);
         rig.messages.clear();
@@ -561,7 +561,7 @@ private slots:
 
     void saveEepromWritesOnlyWhatWasRead()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         const QString path = rig.dir.filePath(QStringLiteral("user/eeprom_new.bin"));
         rig.prompter.saveFile = path;
 
@@ -608,7 +608,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, sent);
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         const QString before = rig.link.BoardInfo.UserName;
         rig.window->EditNewUserName->setText(name);
@@ -620,7 +620,7 @@ private slots:
 
     void scanCoreLongerThanTheLoaderIsRefused()
     {
-        Rig rig(t_update_variant::updater, true);
+        UpdateWindowRig rig(t_update_variant::updater, true);
         rig.Connect();
         rig.Tick();
         QVERIFY(rig.window->BtnSendCore->isEnabled());  // serial link open
@@ -638,7 +638,7 @@ private slots:
 
     void dspItemWithoutTheToolCountsAsFailure()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.window->UpdateviaMIDIorFTDIDeviceClick(9);
         QVERIFY2(rig.Text().contains(QLatin1String("not found!")), qPrintable(rig.Text()));
@@ -648,7 +648,7 @@ private slots:
 
     void taperingsUploadsTheWholeGroupFromTheChosenFile()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/taper1.dat");
         rig.window->UpdateviaMIDIorFTDIDeviceClick(6);
@@ -674,7 +674,7 @@ private slots:
     {
         QFETCH(bool, serial);
         QFETCH(bool, yes);
-        Rig rig(t_update_variant::updater, serial);
+        UpdateWindowRig rig(t_update_variant::updater, serial);
         rig.module.SetShadowMemory(false);
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/kj6_main.bin");
@@ -711,7 +711,7 @@ private slots:
 
     void statusLineShowsTheFileAndTheWholeUpdateAndNoHintWhileBusy()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.window->show();
         rig.prompter.openFile = rig.demo + QStringLiteral("/waveset0.bin");
@@ -741,7 +741,7 @@ private slots:
 
     void everyUpdateLeavesATranscriptAndSaysWhere()
     {
-        Rig rig;
+        UpdateWindowRig rig;
         rig.Connect();
         rig.prompter.openFile = rig.demo + QStringLiteral("/fir_coe.dat");
         QVERIFY(rig.window->Flows().SingleFileUpload(7, false));

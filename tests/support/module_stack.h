@@ -1,0 +1,47 @@
+#pragma once
+// The host link and a fresh in-process virtual module, put together by LinkAssembly as the
+// programs put theirs together, without the system's devices: the module is the one device.
+// Every test rig with a virtual module is one of these plus what its tests need on top.
+
+#include "apps/link_assembly.h"
+#include "link/link.h"
+#include "sim/module_fault.h"
+#include "sim/serial_module.h"
+#include "sim/sysex_inprocess.h"
+#include "sim/virtual_module.h"
+
+#include <string>
+
+namespace kj65::test {
+
+enum class t_rig_link { serial, midi };
+
+inline std::string RigLinkName(t_rig_link link) { return link == t_rig_link::midi ? "Midi" : "Serial"; }
+
+// Built, not connected: the link holds only the transport of kind.
+struct ModuleStack {
+    explicit ModuleStack(t_rig_link kind)
+        : overMidi(kind == t_rig_link::midi),
+          assembly(t_assembly_parts{false, true, kind == t_rig_link::serial, kind == t_rig_link::midi})
+    {
+        link.Choice().useFtdi = !overMidi;
+    }
+    // What a silent connect with the pre-selected port does.
+    void Connect() { link.Connect(true); }
+    // The fault on both sides of the module; only the side of the link's kind is in use.
+    void SetFault(ModuleFault fault)
+    {
+        serial.SetFault(fault);
+        pair.SysEx().SetFault(fault);
+    }
+
+    bool overMidi;
+    LinkAssembly assembly;
+    VirtualModule& module = *assembly.Module();
+    SerialModule& serial = *assembly.ModuleSerial();
+    InProcessMidiModule& pair = *assembly.ModuleMidi();
+    LinkContext& ctx = assembly.Context();
+    Link& link = assembly.GetLink();
+};
+
+}  // namespace kj65::test
