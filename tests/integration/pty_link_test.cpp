@@ -115,11 +115,11 @@ TEST_F(PtyLinkTest, TimersFireWhileAQueryWaitsForASilentModule)
 TEST_F(PtyLinkTest, UnaskedValuesAreTakenWithoutAnyoneCallingThePoll)
 {
     ASSERT_TRUE(StartAndConnect({}));
-    ASSERT_TRUE(link.SendCommand("WEN=1"));
-    ASSERT_TRUE(link.SendCommand("902=4"));  // lower voice 4 holds drawbar 1016 = 0
+    ASSERT_TRUE(link.Command("WEN=1", 200).Ok());
+    ASSERT_TRUE(link.Command("902=4", 200).Ok());  // lower voice 4 holds drawbar 1016 = 0
     ctx.mirror.Set(1016, 9);
     ctx.state.LastBlockStart = -1;
-    ASSERT_TRUE(link.SendCommand("1270=4"));  // the module reports the drawbars it changed
+    ASSERT_TRUE(link.Command("1270=4", 200).Ok());  // the module reports the drawbars it changed
     EXPECT_TRUE(WaitUntil([&] { return ctx.state.LastBlockStart.load() == 1016; }));
     EXPECT_EQ(ctx.mirror.Get(1016), 0);
     EXPECT_TRUE(link.IsConnected());

@@ -45,7 +45,7 @@ TEST_F(PacedSerialLinkTest, TimersFireWhileAReadWaitsAndTheReadKeepsItsBytes)
     };
     const Case cases[] = {
         {"an EEPROM read (4096 bytes, 0.7 s on the cable)",
-         [&] { return link.ReadEeprom() && ctx.data.Read(0, VirtualModule::kEepromSize) == module.Eeprom(); }, true},
+         [&] { return link.Read(t_block_request::eeprom).Ok() && ctx.data.Read(0, VirtualModule::kEepromSize) == module.Eeprom(); }, true},
         {"50 queries", times(50, [&] { return link.Query(1080, 500).reply == QString::number(module.Value(1080)); }),
          true},
         {"10 value groups sent", times(10, [&] { return bool(link.SendValues(1010, 32)); }), true},
