@@ -15,7 +15,7 @@ LibraryOutputFilter::LibraryOutputFilter(QTextStream& err, bool passThrough) : e
     if (passThrough)
         return;
     err_.flush();
-    fflush(stderr);
+    (void)fflush(stderr);  // nothing to do if it fails: the filter still takes over
     savedFd_ = dup(STDERR_FILENO);
     const int nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (savedFd_ < 0 || nullFd < 0 || !realErr_.open(savedFd_, QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -11,7 +11,7 @@
 namespace kj65 {
 
 // A description file is far smaller; anything larger is no description table.
-inline constexpr qint64 kMaxDescriptionBytes = 1024 * 1024;
+inline constexpr qint64 kMaxDescriptionBytes = qint64(1024) * 1024;
 
 // A description file read and checked.
 struct t_checked_table {

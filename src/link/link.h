@@ -78,7 +78,6 @@ public:
     LinkResult Read(t_block_request what, int block = 0);
     LinkResult ReadCcSet(int set);
 
-
     void LogLine(const QString& text) { ctx_.LogLine(text); }
     void ClearLog();
     // Picks up what the serial module sends on its own and notices a device that went away.

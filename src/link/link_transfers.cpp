@@ -124,7 +124,7 @@ LinkResult Link::SendTemporaryChunks(int length)
 {
     const QByteArray bytes = ctx_.data.Read(0, length);
     for (int k = 0; k < length / kChunkBytes; ++k) {
-        const LinkResult r = SendChunk(bytes.mid(k * kChunkBytes, kChunkBytes), k);
+        LinkResult r = SendChunk(bytes.mid(qsizetype(k) * kChunkBytes, kChunkBytes), k);
         if (r.outcome == Outcome::no_reply)
             LogLine(QStringLiteral("# ERROR: SysEx Retry failed!"));
         if (!r)

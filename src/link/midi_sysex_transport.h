@@ -26,6 +26,7 @@ class MidiSysExTransport : public MidiSysExPort {
 public:
     MidiSysExTransport(LinkContext& ctx, MidiBackend& backend);
     ~MidiSysExTransport() override;
+    Q_DISABLE_COPY(MidiSysExTransport)
 
     void MidiEnumeratePorts() override;
     QStringList MidiInputPorts() const override { return input_.Devices; }

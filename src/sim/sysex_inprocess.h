@@ -20,6 +20,7 @@ public:
         sysex_.SetOnRestart({});
         sysex_.SetHostSink({});
     }
+    Q_DISABLE_COPY(InProcessMidiModule)
 
     // On: while the module restarts its ports are not listed, and are listed again once it has
     // booted, as the ports of a module on USB re-enumerate.

@@ -16,7 +16,7 @@
 namespace kj65 {
 
 // The largest script taken: a voice backup is some 10 KB, an INI file of the whole table 30 KB.
-inline constexpr qint64 kMaxScriptBytes = 1024 * 1024;
+inline constexpr qint64 kMaxScriptBytes = qint64(1024) * 1024;
 
 // Why a script is refused.
 struct t_script_problem {

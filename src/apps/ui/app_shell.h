@@ -37,6 +37,7 @@ class AppShell : public QObject {
 public:
     // Destroys the windows, last created first; each writes its settings.
     ~AppShell() override;
+    Q_DISABLE_COPY(AppShell)
 
     ProgramKind Kind() const { return kind_; }
     const ProgramOptions& Options() const { return options_; }

@@ -33,6 +33,7 @@ public:
     CcSetWindow(Link& link, UpdateServices& services, QSettings& settings, const QString& functionFolder,
            const QString& userFolder, std::function<void()> showHelp = {}, QWidget* parent = nullptr);
     ~CcSetWindow() override;
+    Q_DISABLE_COPY(CcSetWindow)
 
     CcSetEditor& Editor() { return editor_; }
     // Null restores the message boxes and file dialogs.

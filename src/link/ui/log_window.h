@@ -16,6 +16,7 @@ class LogWindow : public QWidget {
 public:
     LogWindow(Link& link, QSettings& settings, QWidget* parent = nullptr);
     ~LogWindow() override;
+    Q_DISABLE_COPY(LogWindow)
 
     QPlainTextEdit* Memo1 = nullptr;
 
