@@ -9,13 +9,16 @@
 #include "link/link.h"
 #include "link/link_context.h"
 
+#include <functional>
 #include <memory>
 
 namespace kj65 {
 
 class FtdiTransport;
 class InProcessMidiModule;
+class MidiBackend;
 class MidiSysExTransport;
+class SerialDeviceSource;
 class SerialModule;
 class SysExModule;
 class VirtualModule;
@@ -26,6 +29,13 @@ struct t_assembly_parts {
     bool virtualModule = false;  // the in-process module, as a serial device and a MIDI port pair
     bool serial = true;          // the link gets the serial transport
     bool midi = true;            // the MIDI transport exists and the link gets it
+    // A test's stand-in for the operating system's MIDI system, used without systemDevices: its
+    // ports are listed first, as the system's are (another module beside the in-process one).
+    MidiBackend* midiStandIn = nullptr;
+    // A test's way from the host to the in-process module's serial side in place of the direct
+    // one (a wire model of the cable, a tap on what the host writes); what it returns must
+    // outlive the assembly.
+    std::function<SerialDeviceSource&(SerialModule&)> moduleSerialSource;
 };
 
 class LinkAssembly {

@@ -11,6 +11,7 @@
 #include "sim/virtual_module.h"
 
 #include <string>
+#include <utility>
 
 namespace kj65::test {
 
@@ -18,11 +19,11 @@ enum class t_rig_link { serial, midi };
 
 inline std::string RigLinkName(t_rig_link link) { return link == t_rig_link::midi ? "Midi" : "Serial"; }
 
-// Built, not connected: the link holds only the transport of kind.
+// Built, not connected: the link holds only the transport of kind. A test's stand-ins and taps
+// come in parts (midiStandIn, moduleSerialSource); the other fields are set here.
 struct ModuleStack {
-    explicit ModuleStack(t_rig_link kind)
-        : overMidi(kind == t_rig_link::midi),
-          assembly(t_assembly_parts{false, true, kind == t_rig_link::serial, kind == t_rig_link::midi})
+    explicit ModuleStack(t_rig_link kind, t_assembly_parts parts = {})
+        : overMidi(kind == t_rig_link::midi), assembly(StackParts(kind, std::move(parts)))
     {
         link.Choice().useFtdi = !overMidi;
     }
@@ -35,6 +36,17 @@ struct ModuleStack {
         pair.SysEx().SetFault(fault);
     }
 
+private:
+    static t_assembly_parts StackParts(t_rig_link kind, t_assembly_parts parts)
+    {
+        parts.systemDevices = false;
+        parts.virtualModule = true;
+        parts.serial = kind == t_rig_link::serial;
+        parts.midi = kind == t_rig_link::midi;
+        return parts;
+    }
+
+public:
     bool overMidi;
     LinkAssembly assembly;
     VirtualModule& module = *assembly.Module();
