@@ -44,7 +44,7 @@ public:
     // withMidi false leaves the MIDI side out: no MIDI system client is opened at all (kj65
     // --serial talks to a serial device only).
     explicit LinkAssembly(bool virtualModule, bool withMidi = true)
-        : LinkAssembly(t_assembly_parts{true, virtualModule, true, withMidi})
+        : LinkAssembly(ProgramParts(virtualModule, withMidi))
     {
     }
     ~LinkAssembly();
@@ -67,6 +67,13 @@ public:
     t_FolderRecord Folders() const { return ProgramFolders(virtualModule_); }
 
 private:
+    static t_assembly_parts ProgramParts(bool virtualModule, bool withMidi)
+    {
+        t_assembly_parts parts;
+        parts.virtualModule = virtualModule;
+        parts.midi = withMidi;
+        return parts;
+    }
     struct Parts;
     bool virtualModule_;
     LinkContext context_;

@@ -15,17 +15,22 @@
 
 namespace kj65::test {
 
-enum class t_rig_link { serial, midi };
+// both: the link holds both transports and the port dialog picks one, as in the programs.
+enum class t_rig_link { serial, midi, both };
 
-inline std::string RigLinkName(t_rig_link link) { return link == t_rig_link::midi ? "Midi" : "Serial"; }
+inline std::string RigLinkName(t_rig_link link)
+{
+    return link == t_rig_link::midi ? "Midi" : link == t_rig_link::serial ? "Serial" : "Both";
+}
 
-// Built, not connected: the link holds only the transport of kind. A test's stand-ins and taps
+// Built, not connected: the link holds the transport of kind. A test's stand-ins and taps
 // come in parts (midiStandIn, moduleSerialSource); the other fields are set here.
 struct ModuleStack {
     explicit ModuleStack(t_rig_link kind, t_assembly_parts parts = {})
         : overMidi(kind == t_rig_link::midi), assembly(StackParts(kind, std::move(parts)))
     {
-        link.Choice().useFtdi = !overMidi;
+        if (kind != t_rig_link::both)
+            link.Choice().useFtdi = !overMidi;
     }
     // What a silent connect with the pre-selected port does.
     void Connect() { link.Connect(true); }
@@ -41,8 +46,8 @@ private:
     {
         parts.systemDevices = false;
         parts.virtualModule = true;
-        parts.serial = kind == t_rig_link::serial;
-        parts.midi = kind == t_rig_link::midi;
+        parts.serial = kind != t_rig_link::midi;
+        parts.midi = kind != t_rig_link::serial;
         return parts;
     }
 
