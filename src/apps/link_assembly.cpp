@@ -38,7 +38,8 @@ LinkAssembly::LinkAssembly(const t_assembly_parts& parts)
         serialSources << &parts_->systemSerial;
     if (parts.virtualModule) {
         parts_->virtualModule = std::make_unique<InProcessModule>();
-        serialSources << &parts_->virtualModule->serialSource;
+        InProcessModule& module = *parts_->virtualModule;
+        serialSources << (parts.moduleSerialSource ? &parts.moduleSerialSource(module.serial) : &module.serialSource);
     }
     parts_->ftdi = std::make_unique<FtdiTransport>(context_, serialSources);
     if (parts.midi) {
@@ -46,6 +47,8 @@ LinkAssembly::LinkAssembly(const t_assembly_parts& parts)
         if (parts.systemDevices) {
             parts_->systemMidi = std::make_unique<RtMidiBackend>();
             midiBackends << parts_->systemMidi.get();
+        } else if (parts.midiStandIn) {
+            midiBackends << parts.midiStandIn;
         }
         if (parts.virtualModule)
             midiBackends << &parts_->virtualModule->midi.Backend();

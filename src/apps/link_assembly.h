@@ -9,13 +9,16 @@
 #include "link/link.h"
 #include "link/link_context.h"
 
+#include <functional>
 #include <memory>
 
 namespace kj65 {
 
 class FtdiTransport;
 class InProcessMidiModule;
+class MidiBackend;
 class MidiSysExTransport;
+class SerialDeviceSource;
 class SerialModule;
 class SysExModule;
 class VirtualModule;
@@ -26,6 +29,13 @@ struct t_assembly_parts {
     bool virtualModule = false;  // the in-process module, as a serial device and a MIDI port pair
     bool serial = true;          // the link gets the serial transport
     bool midi = true;            // the MIDI transport exists and the link gets it
+    // A test's stand-in for the operating system's MIDI system, used without systemDevices: its
+    // ports are listed first, as the system's are (another module beside the in-process one).
+    MidiBackend* midiStandIn = nullptr;
+    // A test's way from the host to the in-process module's serial side in place of the direct
+    // one (a wire model of the cable, a tap on what the host writes); what it returns must
+    // outlive the assembly.
+    std::function<SerialDeviceSource&(SerialModule&)> moduleSerialSource;
 };
 
 class LinkAssembly {
@@ -34,7 +44,7 @@ public:
     // withMidi false leaves the MIDI side out: no MIDI system client is opened at all (kj65
     // --serial talks to a serial device only).
     explicit LinkAssembly(bool virtualModule, bool withMidi = true)
-        : LinkAssembly(t_assembly_parts{true, virtualModule, true, withMidi})
+        : LinkAssembly(ProgramParts(virtualModule, withMidi))
     {
     }
     ~LinkAssembly();
@@ -57,6 +67,13 @@ public:
     t_FolderRecord Folders() const { return ProgramFolders(virtualModule_); }
 
 private:
+    static t_assembly_parts ProgramParts(bool virtualModule, bool withMidi)
+    {
+        t_assembly_parts parts;
+        parts.virtualModule = virtualModule;
+        parts.midi = withMidi;
+        return parts;
+    }
     struct Parts;
     bool virtualModule_;
     LinkContext context_;

@@ -2,13 +2,8 @@
 // the outcome the caller gets and the line the user sees in the log. docs/fault-table.md is this
 // table in words. Nothing may hang, crash or count as success.
 
-#include "link/ftdi_transport.h"
 #include "link/inprocess_midi_backend.h"
-#include "link/link.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
-#include "sim/sysex_inprocess.h"
-#include "sim/virtual_module.h"
+#include "module_stack.h"
 
 #include <QCoreApplication>
 
@@ -22,26 +17,16 @@ namespace {
 constexpr int kCommandMs = 500;
 
 // A link over one of the two transports to a fresh in-process module.
-struct Bench {
-    explicit Bench(LinkKind kind) : kind(kind)
+struct Bench : ModuleStack {
+    explicit Bench(LinkKind kind)
+        : ModuleStack(kind == LinkKind::MidiSysEx ? t_rig_link::midi : t_rig_link::serial), kind(kind)
     {
         QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { lines += l; });
         // A USB-MIDI module that is unplugged takes its ports with it.
         pair.SysEx().SetOnUnplug([this] { MidiPorts().SetPresent(false); });
-        if (kind == LinkKind::FtdiSerial) {
-            link.SetTransports(&ftdi, nullptr);
-            link.Choice().useFtdi = true;
-        } else {
-            link.SetTransports(nullptr, &midi);
-        }
     }
 
     InProcessMidiBackend& MidiPorts() { return static_cast<InProcessMidiBackend&>(pair.Backend()); }
-    void SetFault(ModuleFault fault)
-    {
-        serial.SetFault(fault);
-        pair.SysEx().SetFault(fault);
-    }
     bool Connect()
     {
         link.Connect(true);
@@ -68,14 +53,6 @@ struct Bench {
     bool EepromIntact() { return Data(VirtualModule::kEepromSize) == module.Eeprom(); }
 
     LinkKind kind;
-    LinkContext ctx;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    InProcessMidiModule pair{module};
-    FtdiTransport ftdi{ctx, {&source}};
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
     QStringList lines;
 };
 

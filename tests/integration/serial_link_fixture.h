@@ -1,6 +1,7 @@
 #pragma once
 // A fresh link beside a fresh in-process virtual module, joined by the serial transport.
 
+#include "../support/module_stack.h"
 #include "../support/pass_through_pipe.h"
 #include "link/ftdi_transport.h"
 #include "link/ftdi_wire.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 
 namespace kj65::test {
 
@@ -61,12 +61,30 @@ inline int TimerTicksDuring(const std::function<void()>& call)
     return ticks;
 }
 
+// The module's serial side reached through a tap that counts the acknowledgements the host writes.
+struct AckTap {
+    SerialDeviceSource& Source(SerialModule& serial)
+    {
+        direct = std::make_unique<ModuleSerialSource>(serial);
+        counting = std::make_unique<AckCountingSource>(*direct, acks);
+        return *counting;
+    }
+    t_assembly_parts Parts()
+    {
+        t_assembly_parts parts;
+        parts.moduleSerialSource = [this](SerialModule& serial) -> SerialDeviceSource& { return Source(serial); };
+        return parts;
+    }
+
+    int acks = 0;
+    std::unique_ptr<ModuleSerialSource> direct;
+    std::unique_ptr<AckCountingSource> counting;
+};
+
 class SerialLinkTest : public ::testing::Test {
 protected:
     SerialLinkTest()
     {
-        link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = true;
         QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });
     }
 
@@ -83,14 +101,14 @@ protected:
             ftdi.FtdiPoll();
     }
 
-    LinkContext ctx;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    int hostAcks = 0;
-    AckCountingSource counting{source, hostAcks};
-    FtdiTransport ftdi{ctx, {&counting}};
-    Link link{ctx};
+    AckTap tap;
+    ModuleStack stack{t_rig_link::serial, tap.Parts()};
+    LinkContext& ctx = stack.ctx;
+    VirtualModule& module = stack.module;
+    SerialModule& serial = stack.serial;
+    int& hostAcks = tap.acks;
+    FtdiTransport& ftdi = stack.assembly.SerialTransport();
+    Link& link = stack.link;
     QStringList log;
 };
 

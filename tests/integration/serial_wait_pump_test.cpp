@@ -10,18 +10,23 @@ namespace {
 // The in-process module on a wire model at the cable's speed, so every read really waits.
 class PacedSerialLinkTest : public ::testing::Test {
 protected:
-    PacedSerialLinkTest()
+    PacedSerialLinkTest() { link.Connect(true); }
+    t_assembly_parts Paced()
     {
-        link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = true;
-        link.Connect(true);
+        t_assembly_parts parts;
+        parts.moduleSerialSource = [this](SerialModule& serial) -> SerialDeviceSource& {
+            paced = std::make_unique<ModuleSerialSource>(serial, WireSettings{57600, 1});
+            return *paced;
+        };
+        return parts;
     }
-    LinkContext ctx;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial, WireSettings{57600, 1}};
-    FtdiTransport ftdi{ctx, {&source}};
-    Link link{ctx};
+
+    std::unique_ptr<ModuleSerialSource> paced;
+    ModuleStack stack{t_rig_link::serial, Paced()};
+    LinkContext& ctx = stack.ctx;
+    VirtualModule& module = stack.module;
+    SerialModule& serial = stack.serial;
+    Link& link = stack.link;
 };
 
 // Each call waits for the module while the event loop runs; the link listens for unasked input

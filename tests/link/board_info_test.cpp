@@ -115,7 +115,7 @@ TEST(ReadBoardInfo, NeedsTheOwnerAndTheModuleName)
     f.ftdi.replies = HealthyModule();
     f.ftdi.replies["9990?"] = QStringLiteral("Jane");
     EXPECT_FALSE(f.link.ReadBoardInfo());
-    EXPECT_EQ(f.ftdi.sentLines.count(QStringLiteral("9990?")), 4);
+    EXPECT_EQ(f.ftdi.lines.count(QStringLiteral("9990?")), 4);
 }
 
 TEST(ReadBoardInfo, FailsWithoutALink)

@@ -23,7 +23,7 @@ TEST(CommandLayer, WithNoTransportOpenEveryExchangeDoesNothing)
           f.link.ReadCcSet(2)})
         EXPECT_EQ(r.outcome, Outcome::link_closed) << r.Describe().toStdString();
     EXPECT_FALSE(f.link.VerifyLink(3));
-    EXPECT_TRUE(f.ftdi.sentLines.isEmpty());
+    EXPECT_TRUE(f.ftdi.lines.isEmpty());
     EXPECT_TRUE(f.midi.frames.isEmpty());
     EXPECT_TRUE(f.log.isEmpty());
 }
@@ -35,7 +35,7 @@ TEST(CommandLayer, CommentsAndEmptyLinesAreNeverSent)
     EXPECT_TRUE(f.link.Command(QStringLiteral("/ a comment"), 100));
     EXPECT_TRUE(f.link.Send(QStringLiteral("/ another")));
     EXPECT_TRUE(f.link.Send(QString()));
-    EXPECT_TRUE(f.ftdi.sentLines.isEmpty());
+    EXPECT_TRUE(f.ftdi.lines.isEmpty());
 
     f.ftdi.open = false;
     f.OpenMidi();
@@ -60,7 +60,7 @@ TEST(CommandLayer, FtdiSetsTheEditPageUpTo1384InBinary)
     EXPECT_TRUE(text);
     EXPECT_EQ(text.reply, QStringLiteral("999=5"));
     EXPECT_TRUE(f.link.Set(1385, 5, 100));
-    EXPECT_EQ(f.ftdi.sentLines, (QStringList{"999=5", "1385=5"}));
+    EXPECT_EQ(f.ftdi.lines, (QStringList{"999=5", "1385=5"}));
 }
 
 TEST(CommandLayer, SetErrorRule)
@@ -113,10 +113,10 @@ TEST(CommandLayer, SendGoesOutWithoutWaiting)
     LinkFixture f;
     f.OpenFtdi();
     EXPECT_TRUE(f.link.Send(QStringLiteral("RST=1")));  // no reply scripted: nothing is waited for
-    EXPECT_EQ(f.ftdi.sentLines, QStringList{"RST=1"});
+    EXPECT_EQ(f.ftdi.lines, QStringList{"RST=1"});
     const LinkResult split = f.link.Send(QStringLiteral("RST=1\rWEN=1"));
     EXPECT_EQ(split.outcome, Outcome::refused);
-    EXPECT_EQ(f.ftdi.sentLines, QStringList{"RST=1"});
+    EXPECT_EQ(f.ftdi.lines, QStringList{"RST=1"});
 }
 
 TEST(CommandLayer, MidiQueryAfterATimeoutHasNoReplyOfAnEarlierOne)
@@ -167,12 +167,12 @@ TEST(CommandLayer, CcPagesAreSelectedBeforeTheyAreRead)
     f.ftdi.replies = {{"8704=1", "block"}};
     // Without the set loaded the read would hand out whichever set was loaded before.
     EXPECT_FALSE(f.link.ReadCcSet(0).Ok());
-    EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1"}));
+    EXPECT_EQ(f.ftdi.lines, (QStringList{"4800=1"}));
     f.ftdi.replies.insert(QStringLiteral("4800=1"), QStringLiteral("OK"));
     EXPECT_TRUE(f.link.ReadCcSet(0).Ok());
-    EXPECT_EQ(f.ftdi.sentLines, (QStringList{"4800=1", "4800=1", "8704=1"}));
+    EXPECT_EQ(f.ftdi.lines, (QStringList{"4800=1", "4800=1", "8704=1"}));
     EXPECT_FALSE(f.link.Read(t_block_request::flash_block, 800).Ok());
-    EXPECT_EQ(f.ftdi.sentLines.last(), QStringLiteral("8702=800"));
+    EXPECT_EQ(f.ftdi.lines.last(), QStringLiteral("8702=800"));
 }
 
 TEST(CommandLayer, MidiBlockReadCountsOnlyAWholeBlock)

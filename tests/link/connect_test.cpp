@@ -138,7 +138,7 @@ TEST(VerifyLink, FtdiRetriesThenChecksTheEepromMagic)
     EXPECT_EQ(f.log, (QStringList{"# Communication verify, retry #1", "# Communication verify, retry #2",
                                   "# Communication verify, retry #3"}));
     EXPECT_TRUE(f.ctx.state.EepromMagicInvalid);
-    EXPECT_EQ(f.ftdi.sentLines.count(QStringLiteral("254?")), 4);
+    EXPECT_EQ(f.ftdi.lines.count(QStringLiteral("254?")), 4);
 }
 
 TEST(VerifyLink, MidiWarnsAboutTheEepromMagic)

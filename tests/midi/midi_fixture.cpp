@@ -4,7 +4,7 @@ namespace kj65::test {
 
 LogRecorder::LogRecorder(LinkLog& log)
 {
-    QObject::connect(&log, &LinkLog::linesAppended, [this](const QStringList& lines) { lines_ += lines; });
+    QObject::connect(&log, &LinkLog::linesAppended, &receiver_, [this](const QStringList& lines) { lines_ += lines; });
 }
 
 QStringList LogRecorder::Lines()

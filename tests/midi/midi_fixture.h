@@ -14,7 +14,8 @@
 
 namespace kj65::test {
 
-// Collects the lines the link logs; lines from the input thread arrive once events run.
+// Collects the lines the link logs; lines from the input thread arrive once events run. Lines
+// logged after the recorder is gone (a link closing as its rig is torn down) go nowhere.
 class LogRecorder {
 public:
     explicit LogRecorder(LinkLog& log);
@@ -24,6 +25,7 @@ public:
 
 private:
     QStringList lines_;
+    QObject receiver_;  // ends the connection with the recorder
 };
 
 // The far end of the pair played by the test: records what the host sent and answers with

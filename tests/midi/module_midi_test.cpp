@@ -2,6 +2,7 @@
 // exchanges, block reads and writes, values the module sends on its own, and injected faults.
 #include "link/sysex_codec.h"
 #include "midi_fixture.h"
+#include "module_stack.h"
 #include "sim/sysex_inprocess.h"
 
 #include <QTimer>
@@ -22,12 +23,8 @@ QByteArray Pattern(int size, int seed)
 }
 
 // A host and a fresh virtual module joined by an in-process port pair, connected.
-struct MidiModuleRig {
-    MidiModuleRig()
-    {
-        link.SetTransports(nullptr, &midi);
-        link.Connect(true);
-    }
+struct MidiModuleRig : ModuleStack {
+    MidiModuleRig() : ModuleStack(t_rig_link::midi) { Connect(); }
     void WriteFlash(int block, const QByteArray& bytes)
     {
         module.Flash().replace(qsizetype(block) * VirtualModule::kFlashBlockSize, bytes.size(), bytes);
@@ -37,12 +34,8 @@ struct MidiModuleRig {
         return module.Flash().mid(qsizetype(block) * VirtualModule::kFlashBlockSize, size);
     }
 
-    VirtualModule module;
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    MidiSysExTransport midi{ctx, pair.Backend()};
+    MidiSysExTransport& midi = *assembly.MidiTransport();
     LogRecorder log{ctx.log};
-    Link link{ctx};
 };
 
 class ModuleOverMidi : public ::testing::Test {

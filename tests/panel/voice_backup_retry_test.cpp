@@ -2,12 +2,10 @@
 // not a number is asked for again, as a missing one is, and only a reply that stays garbled fails
 // the backup.
 #include "../support/pass_through_pipe.h"
-#include "link/ftdi_transport.h"
 #include "link/link.h"
+#include "module_stack.h"
 #include "panel/panel_backups.h"
 #include "sim/module_pipe.h"
-#include "sim/serial_module.h"
-#include "sim/virtual_module.h"
 #include "update/activation.h"
 #include "update/script_interpreter.h"
 #include "update/update_services.h"
@@ -17,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace kj65::test {
 namespace {
@@ -80,17 +80,20 @@ TEST(VoiceBackupRetry, AGarbledReplyIsAskedForAgainAndOnlyAPersistentOneFails)
     };
     for (const Case& c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
         QTemporaryDir dir;
-        VirtualModule module;
+        std::unique_ptr<GarblingSource> garbling;
+        t_assembly_parts parts;
+        parts.moduleSerialSource = [&garbling](SerialModule& serial) -> SerialDeviceSource& {
+            garbling = std::make_unique<GarblingSource>(serial, "1005?");
+            return *garbling;
+        };
+        ModuleStack stack{t_rig_link::serial, parts};
+        GarblingSource& source = *garbling;
+        VirtualModule& module = stack.module;
         module.SetValue(1005, 7);
         ASSERT_EQ(module.Execute("901=0").reply, "OK");
-        SerialModule serial{module};
-        GarblingSource source{serial, "1005?"};
-        LinkContext ctx;
-        FtdiTransport ftdi{ctx, {&source}};
-        Link link{ctx};
-        link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = true;
-        link.Connect(true);
+        LinkContext& ctx = stack.ctx;
+        Link& link = stack.link;
+        stack.Connect();
         ASSERT_TRUE(link.IsConnected());
         QStringList log;
         QObject::connect(&ctx.log, &LinkLog::linesAppended, [&log](const QStringList& l) { log << l; });

@@ -4,7 +4,7 @@
 #include "link/ftdi_transport.h"
 #include "link/ftdi_wire.h"
 #include "link/link.h"
-#include "sim/module_pipe.h"
+#include "module_stack.h"
 #include "sim/sample_files.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,6 @@ protected:
             files[f.name] = f.bytes;
         module.SetClock([this] { return nowMs; });
         module.SetBootMs(kBootMs);
-        link.SetTransports(&ftdi, nullptr);
-        link.Choice().useFtdi = true;
     }
 
     // The host's serial upload: each 4096 bytes (the last padded with 0xFF) announced with
@@ -54,12 +52,11 @@ protected:
     static constexpr int kBootMs = 3000;
     qint64 nowMs = 0;
     std::map<QString, QByteArray> files;
-    LinkContext ctx;
-    VirtualModule module;
-    SerialModule serial{module};
-    ModuleSerialSource source{serial};
-    FtdiTransport ftdi{ctx, {&source}};
-    Link link{ctx};
+    test::ModuleStack stack{test::t_rig_link::serial};
+    LinkContext& ctx = stack.ctx;
+    VirtualModule& module = stack.module;
+    FtdiTransport& ftdi = stack.assembly.SerialTransport();
+    Link& link = stack.link;
 };
 
 TEST_F(ModuleUpdateLinkTest, SampleUpdateActivatesAndTheRestartedModuleReportsTheNewVersions)

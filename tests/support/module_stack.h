@@ -11,20 +11,26 @@
 #include "sim/virtual_module.h"
 
 #include <string>
+#include <utility>
 
 namespace kj65::test {
 
-enum class t_rig_link { serial, midi };
+// both: the link holds both transports and the port dialog picks one, as in the programs.
+enum class t_rig_link { serial, midi, both };
 
-inline std::string RigLinkName(t_rig_link link) { return link == t_rig_link::midi ? "Midi" : "Serial"; }
+inline std::string RigLinkName(t_rig_link link)
+{
+    return link == t_rig_link::midi ? "Midi" : link == t_rig_link::serial ? "Serial" : "Both";
+}
 
-// Built, not connected: the link holds only the transport of kind.
+// Built, not connected: the link holds the transport of kind. A test's stand-ins and taps
+// come in parts (midiStandIn, moduleSerialSource); the other fields are set here.
 struct ModuleStack {
-    explicit ModuleStack(t_rig_link kind)
-        : overMidi(kind == t_rig_link::midi),
-          assembly(t_assembly_parts{false, true, kind == t_rig_link::serial, kind == t_rig_link::midi})
+    explicit ModuleStack(t_rig_link kind, t_assembly_parts parts = {})
+        : overMidi(kind == t_rig_link::midi), assembly(StackParts(kind, std::move(parts)))
     {
-        link.Choice().useFtdi = !overMidi;
+        if (kind != t_rig_link::both)
+            link.Choice().useFtdi = !overMidi;
     }
     // What a silent connect with the pre-selected port does.
     void Connect() { link.Connect(true); }
@@ -35,6 +41,17 @@ struct ModuleStack {
         pair.SysEx().SetFault(fault);
     }
 
+private:
+    static t_assembly_parts StackParts(t_rig_link kind, t_assembly_parts parts)
+    {
+        parts.systemDevices = false;
+        parts.virtualModule = true;
+        parts.serial = kind != t_rig_link::midi;
+        parts.midi = kind != t_rig_link::serial;
+        return parts;
+    }
+
+public:
     bool overMidi;
     LinkAssembly assembly;
     VirtualModule& module = *assembly.Module();

@@ -2,9 +2,8 @@
 // MIDI ports by their full names, waited for while the module's ports re-enumerate, never a
 // second module whose ports also hold "KJ6"; another module behind those ports (another serial
 // number) stops the update.
-#include "link/midi_backend_chain.h"
-#include "link/midi_sysex_transport.h"
 #include "module_rig_fixture.h"
+#include "module_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,9 @@ namespace {
 
 constexpr int kSerialB = 2222;
 
-// Two virtual modules side by side, both with "KJ6" in their port names; module A's ports are
-// listed first, so a pre-selection of "the last port that holds KJ6" finds module B.
+// Two virtual modules side by side, both with "KJ6" in their port names: module B is the stack's,
+// module A stands in for the operating system's MIDI system, so its ports are listed first and a
+// pre-selection of "the last port that holds KJ6" finds module B.
 struct TwoModules {
     // The port dialog, as a user picks module A's ports by name.
     struct PickA : LinkPrompter {
@@ -34,21 +34,24 @@ struct TwoModules {
         moduleB.SetBootMs(300);
         moduleB.SetValue(param::SerialNumber, kSerialB);
         pairA.SetReenumerateOnRestart(true);
-        link.SetTransports(nullptr, &midi);
         link.SetPrompter(&pick);
         link.Connect(false);
         activation.times.portsBack = 5000;
         QObject::connect(&services, &UpdateServices::messageAdded, [this](const QString& m) { messages << m; });
     }
+    t_assembly_parts StandIn()
+    {
+        t_assembly_parts parts;
+        parts.midiStandIn = &pairA.Backend();
+        return parts;
+    }
 
     VirtualModule moduleA;
-    VirtualModule moduleB;
     InProcessMidiModule pairA{moduleA, QStringLiteral("A")};
-    InProcessMidiModule pairB{moduleB, QStringLiteral("B")};
-    MidiBackendChain chain{{&pairA.Backend(), &pairB.Backend()}};
-    LinkContext ctx;
-    MidiSysExTransport midi{ctx, chain};
-    Link link{ctx};
+    ModuleStack stack{t_rig_link::midi, StandIn()};
+    VirtualModule& moduleB = stack.module;
+    LinkContext& ctx = stack.ctx;
+    Link& link = stack.link;
     PickA pick;
     UpdateServices services{ctx.log};
     UpdateAnswers prompter;

@@ -32,8 +32,8 @@ UpdateRig::UpdateRig()
     services.SetBoardView(&board);
     ftdi.replies = BoardReplies();
     midi.replies = BoardReplies();
-    ftdi.open = false;
-    midi.open = false;
+    ftdi.unlisted = QStringLiteral("OK");
+    midi.unlisted = QStringLiteral("OK");
     link.SetTransports(&ftdi, &midi);
     services.SetProgress(&progress);
     QObject::connect(&ctx.log, &LinkLog::linesAppended, [this](const QStringList& l) { log += l; });

@@ -7,7 +7,7 @@
 namespace kj65::test {
 namespace {
 
-using Write = UploadMidi::Write;
+using Write = FakeMidi::Write;
 
 TEST(UpdateEngineMidi, FirTableSends65ChunksAndOneWriteBlockOf2048)
 {
@@ -59,7 +59,7 @@ TEST(UpdateEngineMidi, AFullLengthFileSendsEveryChunk)
 // How the module answers, and what the transfer of a 2-block file makes of it.
 struct MidiFailure {
     const char* name;
-    std::function<void(UploadMidi&)> arrange;
+    std::function<void(FakeMidi&)> arrange;
     qint32 ok;                // 1: the checksum, -1: failure
     const char* errorLine;    // written to the message field, or ""
     bool closingLine;         // "Last block sent, upload finished."
@@ -69,24 +69,24 @@ struct MidiFailure {
 TEST(UpdateEngineMidi, FailureTable)
 {
     const MidiFailure cases[] = {
-        {"healthy", [](UploadMidi&) {}, 1, "", true, 2},
-        {"chunk unanswered, module alive to pings", [](UploadMidi& m) { m.chunkAnswer = [](int n) { return n >= 130 ? Outcome::no_reply : Outcome::ok; }; },
+        {"healthy", [](FakeMidi&) {}, 1, "", true, 2},
+        {"chunk unanswered, module alive to pings", [](FakeMidi& m) { m.chunkAnswer = [](int n) { return n >= 130 ? Outcome::no_reply : Outcome::ok; }; },
          -1, "ERROR: MIDI Communication failed", true, 1},
-        {"chunk unanswered, pings too", [](UploadMidi& m) {
+        {"chunk unanswered, pings too", [](FakeMidi& m) {
              m.chunkAnswer = [](int n) { return n >= 5 ? Outcome::no_reply : Outcome::ok; };
              m.pingAnswer = Outcome::no_reply;
          },
          -1, "ERROR: MIDI SysEx stuck.", false, 0},
-        {"chunk unanswered once, then taken", [](UploadMidi& m) { m.chunkAnswer = [](int n) { return n == 7 ? Outcome::no_reply : Outcome::ok; }; },
+        {"chunk unanswered once, then taken", [](FakeMidi& m) { m.chunkAnswer = [](int n) { return n == 7 ? Outcome::no_reply : Outcome::ok; }; },
          1, "", true, 2},
-        {"chunks refused by error status", [](UploadMidi& m) { m.chunkAnswer = [](int n) { return n >= 3 ? Outcome::module_error : Outcome::ok; }; },
+        {"chunks refused by error status", [](FakeMidi& m) { m.chunkAnswer = [](int n) { return n >= 3 ? Outcome::module_error : Outcome::ok; }; },
          -1, "ERROR: MIDI Communication failed", true, 0},
         // The transfer goes on, as over the serial cable, but a store not confirmed fails it.
-        {"write-block unanswered", [](UploadMidi& m) { m.writeAnswer = Outcome::no_reply; }, -1,
+        {"write-block unanswered", [](FakeMidi& m) { m.writeAnswer = Outcome::no_reply; }, -1,
          "ERROR: The module did not confirm storing every block.", true, 2},
-        {"write-block refused", [](UploadMidi& m) { m.writeAnswer = Outcome::module_error; }, -1,
+        {"write-block refused", [](FakeMidi& m) { m.writeAnswer = Outcome::module_error; }, -1,
          "ERROR: The module did not confirm storing every block.", true, 2},
-        {"port gone after the first block", [](UploadMidi& m) { m.onWrite = [&m] { m.open = false; }; }, -1,
+        {"port gone after the first block", [](FakeMidi& m) { m.onWrite = [&m] { m.open = false; }; }, -1,
          "ERROR: MIDI Communication failed", true, 1},
     };
     for (const MidiFailure& c : cases) {
@@ -181,7 +181,7 @@ TEST(UpdateEngineFtdi, ABlockNotStoredGoesOnButFailsTheUpload)
 
 struct FtdiFailure {
     const char* name;
-    std::function<void(UploadFtdi&)> arrange;
+    std::function<void(FakeFtdi&)> arrange;
     bool ok;
     const char* errorLine;
     int announcements;  // "RCB=1" lines sent
@@ -191,15 +191,15 @@ struct FtdiFailure {
 TEST(UpdateEngineFtdi, FailureTable)
 {
     const FtdiFailure cases[] = {
-        {"healthy", [](UploadFtdi&) {}, true, "", 2, 2},
-        {"sync fails", [](UploadFtdi& f) { f.syncWorks = false; }, false, "ERROR: Sync failed - cancelled!", 0, 0},
-        {"announcement acknowledged on the third try", [](UploadFtdi& f) { f.unackedAnnouncements = 2; }, true, "", 4, 2},
-        {"announcement never acknowledged", [](UploadFtdi& f) { f.unackedAnnouncements = 100; }, false,
+        {"healthy", [](FakeFtdi&) {}, true, "", 2, 2},
+        {"sync fails", [](FakeFtdi& f) { f.syncWorks = false; }, false, "ERROR: Sync failed - cancelled!", 0, 0},
+        {"announcement acknowledged on the third try", [](FakeFtdi& f) { f.unackedAnnouncements = 2; }, true, "", 4, 2},
+        {"announcement never acknowledged", [](FakeFtdi& f) { f.unackedAnnouncements = 100; }, false,
          "ERROR: FTDI Communication failed", 4, 0},
-        {"block frame refused four times", [](UploadFtdi& f) { f.blockAnswers = {Outcome::no_reply, Outcome::module_error, Outcome::no_reply, Outcome::no_reply}; },
+        {"block frame refused four times", [](FakeFtdi& f) { f.blockAnswers = {Outcome::no_reply, Outcome::module_error, Outcome::no_reply, Outcome::no_reply}; },
          false, "ERROR: FTDI Communication failed", 4, 4},
-        {"block frame refused once", [](UploadFtdi& f) { f.blockAnswers = {Outcome::no_reply}; }, true, "", 3, 3},
-        {"device gone after the first block", [](UploadFtdi& f) { f.onBlock = [&f] { f.open = false; }; }, false,
+        {"block frame refused once", [](FakeFtdi& f) { f.blockAnswers = {Outcome::no_reply}; }, true, "", 3, 3},
+        {"device gone after the first block", [](FakeFtdi& f) { f.onBlock = [&f] { f.open = false; }; }, false,
          "ERROR: FTDI Communication failed", 1, 1},
     };
     for (const FtdiFailure& c : cases) {

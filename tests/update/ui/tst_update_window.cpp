@@ -2,14 +2,9 @@
 // update from the sample files, full updates that fail, the three program variants, the EEPROM
 // dump, the user name, the scan core, the DSP item and the Cancel of a running transfer.
 // Questions and file dialogs are answered by a scripted prompter.
-#include "link/ftdi_transport.h"
 #include "link/link.h"
-#include "link/midi_sysex_transport.h"
-#include "sim/module_pipe.h"
+#include "module_stack.h"
 #include "sim/sample_files.h"
-#include "sim/serial_module.h"
-#include "sim/sysex_inprocess.h"
-#include "sim/virtual_module.h"
 #include "update/ui/update_window.h"
 #include "update/update_services.h"
 #include "test_waits.h"
@@ -87,11 +82,11 @@ struct AcceptPorts : LinkPrompter {
 
 // A virtual module on both links, the update services and the window, with the sample files in
 // a demo folder.
-struct UpdateWindowRig {
+struct UpdateWindowRig : test::ModuleStack {
     explicit UpdateWindowRig(t_update_variant variant = t_update_variant::updater, bool serial = false)
+        : ModuleStack(test::t_rig_link::both)
     {
         ports.serial = serial;
-        link.SetTransports(&ftdi, &midi);
         link.SetPrompter(&ports);
         module.SetBootMs(50);
         demo = dir.filePath(QStringLiteral("demo"));
@@ -116,18 +111,11 @@ struct UpdateWindowRig {
     ~UpdateWindowRig()
     {
         window.reset();
-        link.CloseAll();
-        link.SetTransports(nullptr, nullptr);
     }
     void Connect()
     {
         window->ConnectMenuClick();
         QVERIFY(link.IsConnected());
-    }
-    void SetFault(ModuleFault fault)
-    {
-        serialModule.SetFault(fault);
-        pair.SysEx().SetFault(fault);
     }
     // Lets the window's timer run once, after what is queued.
     void Tick()
@@ -140,14 +128,6 @@ struct UpdateWindowRig {
     QTemporaryDir dir;
     QString demo;
     QSettings settings{dir.filePath(QStringLiteral("kj65.ini")), QSettings::IniFormat};
-    VirtualModule module;
-    SerialModule serialModule{module};
-    ModuleSerialSource source{serialModule};
-    InProcessMidiModule pair{module};
-    LinkContext ctx;
-    FtdiTransport ftdi{ctx, {&source}};
-    MidiSysExTransport midi{ctx, pair.Backend()};
-    Link link{ctx};
     AcceptPorts ports;
     UpdateServices services{ctx.log};
     UpdateWindowAnswers prompter;
