@@ -10,7 +10,7 @@ constexpr int kUsageExit = 2;
 
 struct OptionRow {
     QStringList names;
-    const char* description;
+    const char* description = nullptr;
 };
 
 const OptionRow kOptions[] = {

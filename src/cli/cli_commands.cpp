@@ -250,6 +250,7 @@ const char* const kPresetsApplyDetails =
     "temporary preset, then stored as the preset of its row; preset 0 is never written. One line per\n"
     "entry says whether it was stored, failed or skipped, a last line the totals.\n";
 
+// NOLINTNEXTLINE(cppcoreguidelines-interfaces-global-init): the help texts above are string literals, constant-initialized before this table
 const Command kCommands[] = {
     {"ports", "", "list MIDI inputs, MIDI outputs and serial (FTDI) devices", 0, 0, 0, false, false, RunPorts},
     {"info", "", "read the board information and print its summary", 0, 0, 0, false, false, RunInfo},
@@ -315,7 +316,7 @@ QString UsageLine(const Command& c)
 }
 
 namespace {
-const char* kOptionsHelp =
+const char* const kOptionsHelp =
     "options:\n"
     "  --serial DEVICE    FTDI serial number or serial device path\n"
     "  --midi NAME        the MIDI ports whose names contain NAME\n"

@@ -11,15 +11,15 @@
 namespace kj65::cli {
 
 struct Command {
-    const char* name;
-    const char* arguments;  // usage after the name
-    const char* summary;    // one line for the command list
-    int minArgs;
-    int maxArgs;            // -1: no limit
-    unsigned options;       // CommandOption bits: the command's own options
-    bool needsOutput;       // -o FILE is required
-    bool offline;           // works on files only: no link is opened
-    int (*run)(Session& session, const QStringList& args);
+    const char* name = nullptr;
+    const char* arguments = nullptr;  // usage after the name
+    const char* summary = nullptr;    // one line for the command list
+    int minArgs = 0;
+    int maxArgs = 0;                  // -1: no limit
+    unsigned options = 0;             // CommandOption bits: the command's own options
+    bool needsOutput = false;         // -o FILE is required
+    bool offline = false;             // works on files only: no link is opened
+    int (*run)(Session& session, const QStringList& args) = nullptr;
     const char* details = "";  // more help text, after the summary
 };
 

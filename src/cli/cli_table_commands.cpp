@@ -112,7 +112,7 @@ int RunSaveIni(Session& s, const QStringList&)
 
 int RunTableCheck(Session& s, const QStringList& args)
 {
-    const QString path = args[0];
+    const QString& path = args[0];
     EditorModel lists;
     QString why;
     if (!QFileInfo(path).isFile()) {

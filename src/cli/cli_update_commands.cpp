@@ -172,7 +172,7 @@ int RunUpload(Session& s, const QStringList& args)
     if (o.shadow != ShadowChoice::automatic && !(kind->options & kOptShadow))
         return UsageError(s, QStringLiteral("--shadow and --no-shadow go with fpga and scan"));
 
-    const QString path = args.last();
+    const QString& path = args.last();
     if (kind->folder ? !QFileInfo(path).isDir() : !QFileInfo(path).isFile()) {
         s.Err() << "kj65: " << (kind->folder ? "no folder " : "no file ") << path << '\n';
         return kLinkFailed;
@@ -214,7 +214,7 @@ int RunUpload(Session& s, const QStringList& args)
 int RunRunScript(Session& s, const QStringList& args)
 {
     const GlobalOptions& o = s.Options();
-    const QString script = args[0];
+    const QString& script = args[0];
     QMap<QString, t_answer> answers;
     if (QString error; !ParseAnswers(o.answers, answers, error))
         return UsageError(s, error);

@@ -18,11 +18,13 @@ namespace kj65::cli {
 
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): what the signal handler reaches
 std::atomic<UpdateServices*> g_services{nullptr};
 
 #ifdef Q_OS_UNIX
-struct sigaction g_oldInt = {};
-struct sigaction g_oldTerm = {};
+// The handlers to put back when kj65 no longer cancels on a signal.
+struct sigaction g_oldInt = {};   // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): see above
+struct sigaction g_oldTerm = {};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): see above
 
 void OnSignal(int signal)
 {
@@ -32,8 +34,8 @@ void OnSignal(int signal)
         return;
     }
     // The second one ends kj65 the way the signal always does.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    (void)std::signal(signal, SIG_DFL);  // in a handler there is nobody to tell
+    (void)std::raise(signal);
 }
 
 void InstallCancelHandlers()

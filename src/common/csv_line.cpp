@@ -88,7 +88,7 @@ bool LooksLikeByteOrderMark(const QString& cell)
 QString QuoteCsvCell(const QString& text)
 {
     // Decided on what the file will hold: the text as the code page keeps it.
-    const QString cell = CodePageText(text);
+    QString cell = CodePageText(text);
     bool quote = LooksLikeByteOrderMark(cell);
     for (QChar c : cell) {
         if (c == kComma || c == kQuote || c.unicode() <= 32) {

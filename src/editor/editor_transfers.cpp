@@ -345,7 +345,7 @@ t_transfer_result EditorTransfers::StoreGroupValues()
         }
     }
     auto command = [&](const QString& line, int timeoutMs) {
-        const LinkResult r = link_.Command(line, timeoutMs);
+        LinkResult r = link_.Command(line, timeoutMs);
         run.Note(r, line);
         return r;
     };

@@ -35,7 +35,7 @@ bool ResponseFlag::Wait(int ms)
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     while (!IsSet() && !deadline.hasExpired()) {
-        timer.start(std::max<qint64>(1, deadline.remainingTime()));
+        timer.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));  // at most ms
         loop.exec();
     }
     return IsSet();

@@ -51,7 +51,7 @@ public:
     LinkResult FtdiReceiveBlock(const QString& command, int n) override;
     LinkResult FtdiSendAnnouncedBlock(const QString& announce, int n, const t_announce_timing& timing) override;  // ftdi_announced_block.cpp
     void FtdiPoll() override;
-    void FtdiSetInputHandler(std::function<void()> handler) override { inputHandler_ = std::move(handler); }
+    void FtdiSetInputHandler(const std::function<void()>& handler) override { inputHandler_ = handler; }
 
 private:
     // Held by every call for as long as it runs, the poll included: the poll keeps away while

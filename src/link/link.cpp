@@ -240,7 +240,7 @@ LinkResult Link::Finish(LinkResult result)
     return result;
 }
 
-LinkResult Link::Replied(LinkResult result, int traceLongerThan)
+LinkResult Link::Replied(const LinkResult& result, int traceLongerThan)
 {
     LogReply(result.reply, traceLongerThan);
     return Finish(result);
@@ -469,7 +469,7 @@ LinkResult Link::ReadCcSet(int set)
         return Closed();
     // The set is first loaded into the module's temporary CC array; a read after a failed load
     // would hand out whichever set was loaded before.
-    const LinkResult loaded = Command(QStringLiteral("%1=1").arg(4800 + set), 500);
+    LinkResult loaded = Command(QStringLiteral("%1=1").arg(4800 + set), 500);
     if (!loaded)
         return loaded;
     return Read(t_block_request::cc_pages);

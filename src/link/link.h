@@ -136,7 +136,7 @@ private:
     LinkResult JudgeText(LinkResult result) const;
     LinkResult Finish(LinkResult result);
     // Finish, with the "<-- " trace of a reply longer than traceLongerThan characters.
-    LinkResult Replied(LinkResult result, int traceLongerThan);
+    LinkResult Replied(const LinkResult& result, int traceLongerThan);
     void OpenChosenFtdi();
     void OpenChosenMidi();
     bool VerifyFtdi(int retries);

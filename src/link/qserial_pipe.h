@@ -22,7 +22,7 @@ public:
     QByteArray ReadAvailable() override;
     bool WaitForInput(int timeoutMs) override;
     bool Failed() const override;
-    void SetInputNotice(std::function<void()> notice) override { notice_ = std::move(notice); }
+    void SetInputNotice(const std::function<void()>& notice) override { notice_ = notice; }
 
 private:
     void Notice() const

@@ -34,7 +34,7 @@ public:
     virtual bool WaitForInput(int timeoutMs) = 0;
     // notice is called from the event loop when input arrives or the device fails, also while
     // nobody waits. A pipe without such a signal never calls it.
-    virtual void SetInputNotice(std::function<void()> /*notice*/) {}
+    virtual void SetInputNotice(const std::function<void()>& /*notice*/) {}
     // The device is gone (unplugged, closed by the other side, a read or write error). Stays
     // true until the pipe is opened again.
     virtual bool Failed() const = 0;

@@ -94,7 +94,7 @@ int DecodeGroups(const QByteArray& frame, int offset, int length, DataBuffer& ou
             break;
         ++groups;
     }
-    return out.Write(0, DecodeBytes(frame.mid(offset, groups * kGroupSize)));
+    return out.Write(0, DecodeBytes(frame.mid(offset, qsizetype(groups) * kGroupSize)));
 }
 
 quint8 CheckByte(const QByteArray& encoded)

@@ -67,7 +67,7 @@ public:
     virtual void FtdiPoll() = 0;
     // handler is called from the event loop when input arrives or the device fails while no
     // call runs (the link then polls). A transport without such a signal never calls it.
-    virtual void FtdiSetInputHandler(std::function<void()> /*handler*/) {}
+    virtual void FtdiSetInputHandler(const std::function<void()>& /*handler*/) {}
 };
 
 // The MIDI data frames the module answers with a data block.

@@ -36,13 +36,13 @@ constexpr const char* kBusbarCaptions = "16|5.3|8|4|2.3|2|1.5|1.3|1|M|M|M";
 
 #define GM_RUNS(place, group, first, n1, n2, n3, n4, n5, n6, n7)                                                    \
     {place, R::gm, K::spin, group, first, n1, "GM Voice Layer 1", 0, 126, 0, "g", "GM program of layer 1", ""},  \
-        {place, R::gm, K::trackbar, group, first + 1, n2, "Level Layer 1", 0, 127, 0, "g", "Level of GM layer 1", ""}, \
-        {place, R::gm, K::spin, group, first + 2, n3, "Harmonic", 0, 15, 1, "g", "Harmonic transpose of GM layer 1", ""}, \
-        {place, R::gm, K::spin, group, first + 3, n4, "GM Voice Layer 2", 0, 126, 0, "g", "GM program of layer 2", ""}, \
-        {place, R::gm, K::trackbar, group, first + 4, n5, "Level Layer 2", 0, 127, 0, "g", "Level of GM layer 2", ""}, \
-        {place, R::gm, K::spin, group, first + 5, n6, "Harmonic", 0, 15, 1, "g", "Harmonic transpose of GM layer 2", ""}, \
+        {place, R::gm, K::trackbar, group, (first) + 1, n2, "Level Layer 1", 0, 127, 0, "g", "Level of GM layer 1", ""}, \
+        {place, R::gm, K::spin, group, (first) + 2, n3, "Harmonic", 0, 15, 1, "g", "Harmonic transpose of GM layer 1", ""}, \
+        {place, R::gm, K::spin, group, (first) + 3, n4, "GM Voice Layer 2", 0, 126, 0, "g", "GM program of layer 2", ""}, \
+        {place, R::gm, K::trackbar, group, (first) + 4, n5, "Level Layer 2", 0, 127, 0, "g", "Level of GM layer 2", ""}, \
+        {place, R::gm, K::spin, group, (first) + 5, n6, "Harmonic", 0, 15, 1, "g", "Harmonic transpose of GM layer 2", ""}, \
     {                                                                                                               \
-        place, R::gm, K::trackbar, group, first + 6, n7, "Detune Layer 2", 0, 14, 7, "g", "Detune of GM layer 2", "" \
+        place, R::gm, K::trackbar, group, (first) + 6, n7, "Detune Layer 2", 0, 14, 7, "g", "Detune of GM layer 2", "" \
     }
 
 const t_run kRuns[] = {

@@ -18,9 +18,9 @@ struct t_param_range {
 
 // The manuals in the order of the file: their select and store commands and drawbars.
 struct t_voice_manual {
-    const char* name;
-    ParamNumber select;
-    ParamNumber store;
+    const char* name = nullptr;
+    ParamNumber select = 0;
+    ParamNumber store = 0;
     QList<t_param_range> drawbars;
 };
 const QList<t_voice_manual>& VoiceManuals();

@@ -26,9 +26,9 @@ constexpr qint64 kChatterEveryUs = qint64(kChatterEveryMs) * 1000;
 constexpr qint64 kPumpEveryUs = 5000;
 }  // namespace
 
-void ModulePipe::SetInputNotice(std::function<void()> notice)
+void ModulePipe::SetInputNotice(const std::function<void()>& notice)
 {
-    notice_ = std::move(notice);
+    notice_ = notice;
     ArmNotice();
 }
 

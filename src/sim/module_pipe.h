@@ -31,7 +31,7 @@ public:
     bool WaitForInput(int timeoutMs) override;
     // The device is gone (disconnect, unplug), or was unplugged after this pipe opened.
     bool Failed() const override;
-    void SetInputNotice(std::function<void()> notice) override;
+    void SetInputNotice(const std::function<void()>& notice) override;
 
 private:
     struct TimedByte {

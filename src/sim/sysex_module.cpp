@@ -388,7 +388,7 @@ void SysExModule::OnDataChunk(const QByteArray& body)
         return;
     }
     const QByteArray bytes = DecodeBytes(encoded);
-    chunks_.replace(chunk * kChunkSourceBytes, kChunkSourceBytes, bytes);
+    chunks_.replace(qsizetype(chunk) * kChunkSourceBytes, kChunkSourceBytes, bytes);
     module_.TakeCcChunk(chunk, bytes);
     presetChunks_ |= chunk < kPresetChunks ? 1u << chunk : 1u << 31;
     SendStatus(0);

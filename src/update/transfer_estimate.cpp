@@ -37,7 +37,8 @@ double MidiBlockSeconds(int blockLength)
 
 double TransferSeconds(t_update_file kind, qint64 size, LinkKind link)
 {
-    const auto blocks = static_cast<double>((size + flash::kBlockSize - 1) / flash::kBlockSize);
+    const qint64 wholeBlocks = (size + flash::kBlockSize - 1) / flash::kBlockSize;  // a started block is sent whole
+    const auto blocks = static_cast<double>(wholeBlocks);
     switch (link) {
     case LinkKind::FtdiSerial:
         return blocks * SerialBlockSeconds();

@@ -20,7 +20,7 @@ public:
     QByteArray ReadAvailable() override { return inner_->ReadAvailable(); }
     bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs); }
     bool Failed() const override { return inner_->Failed(); }
-    void SetInputNotice(std::function<void()> notice) override { inner_->SetInputNotice(std::move(notice)); }
+    void SetInputNotice(const std::function<void()>& notice) override { inner_->SetInputNotice(notice); }
 
 private:
     std::unique_ptr<SerialPipe> inner_;

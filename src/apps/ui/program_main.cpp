@@ -19,8 +19,8 @@ int RunProgram(ProgramKind kind, int argc, char** argv, const ShellMaker& makeSh
         args.append(QString::fromLocal8Bit(argv[i]));
     const OptionsResult parsed = ParseProgramOptions(kind, args);
     if (parsed.exitCode) {
-        std::fputs(parsed.output.toLocal8Bit().constData(), stdout);
-        std::fputs(parsed.error.toLocal8Bit().constData(), stderr);
+        (void)std::fputs(parsed.output.toLocal8Bit().constData(), stdout);  // nothing else to tell
+        (void)std::fputs(parsed.error.toLocal8Bit().constData(), stderr);
         return *parsed.exitCode;
     }
 

@@ -323,8 +323,10 @@ void CcSetWindow::BuildMenus()
 void CcSetWindow::RebuildGotoMenu()
 {
     Goto1->clear();
-    for (const auto& [title, row] : editor_.GotoEntries())
+    for (const auto& [title, target] : editor_.GotoEntries()) {
+        const int row = target;  // clang 14 cannot capture a structured binding
         Goto1->addAction(title, this, [this, row] { Goto1Click(row); });
+    }
 }
 
 void CcSetWindow::Goto1Click(int row)

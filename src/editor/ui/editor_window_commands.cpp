@@ -40,14 +40,14 @@ void EditorWindow::BuildMenus()
     using Run = void (*)(EditorWindow&);
     using Peer = QWidget* (*)(const t_editor_window_peers&);
     struct Entry {
-        const char* menu;
-        const char* caption;
-        const char* name;
-        const char* shortcut;
-        bool enabled;
-        const char* hint;
-        bool separatorAfter;
-        Run run;
+        const char* menu = nullptr;
+        const char* caption = nullptr;
+        const char* name = nullptr;
+        const char* shortcut = nullptr;
+        bool enabled = false;
+        const char* hint = nullptr;
+        bool separatorAfter = false;
+        Run run = nullptr;
         // A "Window" item: the window it shows (raised or not), enabled when the program has it.
         Peer window = nullptr;
         bool raise = false;

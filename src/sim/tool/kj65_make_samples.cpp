@@ -12,12 +12,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: kj65-make-samples <folder>\n");
+        (void)std::fprintf(stderr, "usage: kj65-make-samples <folder>\n");
         return 2;
     }
     QString error;
     if (!kj65::sample_files::WriteSampleFiles(args[1], &error)) {
-        std::fprintf(stderr, "kj65-make-samples: %s\n", qPrintable(error));
+        (void)std::fprintf(stderr, "kj65-make-samples: %s\n", qPrintable(error));
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "pty_port.h"
 
+#include <QtGlobal>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +28,18 @@ bool PtyPort::Open()
 {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        error_ = qt_error_string(errno);
         Close();
         return false;
     }
-    path_ = QString::fromLocal8Bit(::ptsname(master_));
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    char name[128] = {};
+    if (::ptsname_r(master_, name, sizeof name) != 0) {
+        error_ = qt_error_string(errno);
+        Close();
+        return false;
+    }
+    path_ = QString::fromLocal8Bit(name);
+    slave_ = ::open(name, O_RDWR | O_NOCTTY);
     if (slave_ >= 0)
         RawMode(slave_);
     RawMode(master_);

@@ -41,7 +41,7 @@ public:
     QByteArray ReadAvailable() override { return std::exchange(pending, {}); }
     bool WaitForInput(int) override { return !pending.isEmpty(); }
     bool Failed() const override { return false; }
-    void SetInputNotice(std::function<void()> n) override { notice = std::move(n); }
+    void SetInputNotice(const std::function<void()>& n) override { notice = n; }
 
     void Arrive(const QByteArray& bytes)
     {
