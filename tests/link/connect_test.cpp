@@ -53,9 +53,9 @@ TEST(Connect, PreselectsTheLastModulePortAndDeselectsTheCable)
 
 TEST(Connect, OverMidiOpensTheCheckedPortsAndVerifies)
 {
+    bool signalled = false;  // before the fixture, whose teardown may close the link
     LinkFixture f;
     f.midi.replies = HealthyModule();
-    bool signalled = false;
     QObject::connect(&f.link, &Link::connectedChanged, [&](bool c) { signalled = c; });
     f.link.Connect(true);
     EXPECT_TRUE(f.link.IsConnected());

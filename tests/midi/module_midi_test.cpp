@@ -173,10 +173,10 @@ TEST(ModulePortsOverMidi, AVanishedPortFailsTheLinkOnceAndConnectWorksOnceItIsBa
     const QString gone = QStringLiteral("### ERROR: MIDI port disappeared: KJ6.5 Virtual Module MIDI Out");
     for (const bool duringTheWait : {false, true}) {
         SCOPED_TRACE(duringTheWait ? "during the wait" : "before the request");
+        QList<bool> changes;  // before the rig: its teardown closes the link and signals once more
         MidiModuleRig rig;
         ASSERT_TRUE(rig.link.IsConnected());
         auto& backend = static_cast<InProcessMidiBackend&>(rig.pair.Backend());
-        QList<bool> changes;
         QObject::connect(&rig.link, &Link::connectedChanged, [&](bool c) { changes.append(c); });
         if (duringTheWait) {
             rig.pair.SysEx().SetFault(ModuleFault::silence);
