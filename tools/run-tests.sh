@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs, in this order: the whole test suite as built; the
-# tests that cross threads with ThreadSanitizer; the whole suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer; every fuzz target over its corpus plus 20 s of new inputs. Starts
-# the X server and the JACK server the tests use when none runs. Fails when any test, sanitizer
-# or fuzz target fails. Prints each stage's time at the end.
+# Installs what is missing, builds and runs, in this order: the whole test suite as built;
+# clang-tidy over src/; the tests that cross threads with ThreadSanitizer; the whole suite with
+# AddressSanitizer and UndefinedBehaviorSanitizer; every fuzz target over its corpus plus 20 s of
+# new inputs. Starts the X server and the JACK server the tests use when none runs. Fails when any
+# test, clang-tidy finding, sanitizer or fuzz target fails. Prints each stage's time at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
@@ -27,6 +27,10 @@ ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 
 ctest --test-dir "$root/build" --output-on-failure --timeout 600 --tests-regex Jack --repeat until-pass:2 || status=1
 [ "$status" -eq 0 ] || { echo "Tests failed in the plain build." >&2; exit 1; }
 end "plain"
+
+begin "clang-tidy over src/"
+"$root/tools/lint.sh" "$root/build"
+end "lint"
 
 begin "ThreadSanitizer: the tests that cross threads"
 # The programs whose tests hand data between threads: the MIDI input thread and the in-process
