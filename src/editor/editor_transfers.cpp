@@ -5,7 +5,6 @@
 #include "link/event_wait.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 
@@ -408,7 +407,7 @@ t_transfer_result EditorTransfers::StoreAllValues()
             Log(QStringLiteral("# Send %1 values from #%2").arg(s.count).arg(s.firstNumber));
             const LinkResult r = link_.SendValues(s.firstNumber, s.count);
             // The module stores the block before it takes the next one.
-            QThread::msleep(kSectionPauseMs);
+            PumpDelay(kSectionPauseMs);
             if (r.Ok())
                 run.values += s.count;
             if (!run.Note(r, QStringLiteral("#%1, %2 values").arg(s.firstNumber).arg(s.count)))

@@ -6,8 +6,6 @@
 #include "link/link.h"
 #include "update/update_services.h"
 
-#include <QThread>
-
 namespace kj65 {
 
 using namespace preset;
@@ -51,7 +49,7 @@ bool PresetMover::SendTemporaryPreset(int l, int row)
     link_.Context().data.Write(0, list.Record(row));
     // The link logs "# ERROR: Block transfer failed!" when the module did not take it.
     const bool ok = link_.SendTemporary(kRecordSize).Ok();
-    QThread::msleep(kAfterSendMs);
+    PumpDelay(kAfterSendMs);
     return ok;
 }
 
