@@ -33,10 +33,10 @@ void SetWhy(QString* why, const QString& text)
         *why = text;
 }
 
-// The inside of a field that is always quoted.
+// A field that is always quoted, as the file holds it (QuoteCsvCell does the same for the others).
 QString Quoted(const QString& text)
 {
-    QString inner = text;
+    QString inner = CodePageText(text);
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
@@ -55,6 +55,21 @@ QStringList CcCsvLines(const CcTable& table)
                          .join(QLatin1Char(',')));
     }
     return lines;
+}
+
+QStringList CcCsvLostCells(const CcTable& table)
+{
+    QStringList lost;
+    auto check = [&lost](const QString& where, const QString& cell) {
+        const QString saved = CodePageText(cell);
+        if (saved != cell)
+            lost << QStringLiteral("%1: \"%2\" saved as \"%3\"").arg(where, PrintableText(cell), PrintableText(saved));
+    };
+    check(QStringLiteral("Set name"), table.setName);
+    for (int row = 1; row < table.RowCount(); ++row)
+        for (int col = 0; col < cc_col::Count; ++col)
+            check(QStringLiteral("Line %1, column %2").arg(row + 1).arg(col + 1), table.Cell(col, row));
+    return lost;
 }
 
 std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why)

@@ -15,8 +15,11 @@
 
 namespace kj65 {
 
-// The lines of a CSV file for the table, line 1 first.
+// The lines of a CSV file for the table, line 1 first, each cell as the 8-bit code page holds it.
 QStringList CcCsvLines(const CcTable& table);
+// Each cell (and the set name) that a CSV file cannot hold as it stands, because the code page
+// lacks one of its characters, as 'Line 3, column 2: "Ωmega" saved as "?mega"'.
+QStringList CcCsvLostCells(const CcTable& table);
 // The table the lines describe, or nothing (with why) when they hold no function row or a
 // control character (a tab is a blank).
 std::optional<CcTable> ParseCcCsv(const QStringList& lines, QString* why = nullptr);

@@ -22,6 +22,8 @@ constexpr int kMaxController = 127;
 constexpr int kTryOut = 4920;
 constexpr int kStoreFirst = 4900;
 constexpr quint8 kControlChange = 0xB0;
+// Cells a CSV save changed, logged one by one up to this many.
+constexpr qsizetype kLostCellsLogged = 20;
 const QString kSustain = QStringLiteral("64");
 const QString kSostenuto = QStringLiteral("66");
 
@@ -495,6 +497,11 @@ bool CcSetEditor::SaveCsvFile(const QString& path)
     QString why;
     if (!SaveCcCsv(path, table_, &why))
         return FileFailed(path, QStringLiteral("was not written"), why);
+    const QStringList lost = CcCsvLostCells(table_);
+    for (qsizetype i = 0; i < lost.size() && i < kLostCellsLogged; ++i)
+        Log(QStringLiteral("### WARNING: %1 (the file's code page lacks a character)").arg(lost[i]));
+    if (lost.size() > kLostCellsLogged)
+        Log(QStringLiteral("### WARNING: ... and %1 more cells changed").arg(lost.size() - kLostCellsLogged));
     Log(QStringLiteral("# %1 values written.").arg(table_.RowCount()));
     return true;
 }

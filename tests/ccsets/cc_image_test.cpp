@@ -198,6 +198,33 @@ TEST(CcCsv, RowsAreWrittenAsTheToolsReadThem)
     EXPECT_EQ(back->RowOfEntry(0), 2);
 }
 
+// A file holds text in the 8-bit code page: a character it lacks reads back as "?", and the
+// cells that lose one are named (the editor warns of each when it saves).
+TEST(CcCsv, CellsTheCodePageCannotHoldAreNamedAndReadBackAsTheFileHoldsThem)
+{
+    CcTable table = TableOf({
+        {"1019", "\u03a9mega", "\u65e5\u672c", "7", "0", "127", "0"},
+        {"1020", "\u20acuro \u00c4rger", "1", "7", "0", "127", "0"},
+    });
+    table.setName = QStringLiteral("Zug\u0151r");
+    EXPECT_EQ(CcCsvLostCells(table), (QStringList{
+                                         QStringLiteral("Set name: \"Zug\u0151r\" saved as \"Zug?r\""),
+                                         QStringLiteral("Line 2, column 2: \"\u03a9mega\" saved as \"?mega\""),
+                                         QStringLiteral("Line 2, column 3: \"\u65e5\u672c\" saved as \"??\""),
+                                     }));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.csv"));
+    ASSERT_TRUE(SaveCcCsv(path, table));
+    CcTable back;
+    ASSERT_TRUE(LoadCcCsv(path, back));
+    EXPECT_EQ(CcCsvLines(back), CcCsvLines(table));  // the lines are what the file holds
+    EXPECT_EQ(back.Cell(cc_col::Description, 1), QStringLiteral("?mega"));
+    EXPECT_EQ(back.Cell(cc_col::Channel, 1), QStringLiteral("??"));
+    EXPECT_EQ(back.Cell(cc_col::Description, 2), QStringLiteral("\u20acuro \u00c4rger"));
+    EXPECT_EQ(back.setName, QStringLiteral("Zug?r"));
+    EXPECT_TRUE(CcCsvLostCells(back).isEmpty());
+}
+
 TEST(CcCsv, ReadsOldFilesAndShortLines)
 {
     // Seven fields on line 1 name the set after the last title; a later row of a number wins;

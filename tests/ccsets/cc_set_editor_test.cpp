@@ -240,6 +240,16 @@ TEST_F(CcSetEditingTest, OpeningACsvReplacesRowsOnlyWhenItHoldsATable)
     EXPECT_EQ(rig.editor.CurrentRow(), 1);  // clamped to the one row there is
 }
 
+TEST_F(CcSetEditingTest, ASaveWarnsOfEveryCellTheFileCannotHold)
+{
+    QTemporaryDir dir;
+    rig.editor.SetSetName(QStringLiteral("Zug\u0151r"));
+    rig.prompter.file = dir.filePath(QStringLiteral("set.csv"));
+    ASSERT_TRUE(rig.editor.SaveCsv());
+    EXPECT_TRUE(rig.Logged(QStringLiteral(
+        "### WARNING: Set name: \"Zug\u0151r\" saved as \"Zug?r\" (the file's code page lacks a character)")));
+}
+
 TEST_F(CcSetEditingTest, SavedFilesOpenAsTheSameSet)
 {
     QTemporaryDir dir;
@@ -247,6 +257,7 @@ TEST_F(CcSetEditingTest, SavedFilesOpenAsTheSameSet)
     rig.editor.SetSetName(QStringLiteral("Files"));
     rig.prompter.file = dir.filePath(QStringLiteral("set.csv"));
     ASSERT_TRUE(rig.editor.SaveCsv());
+    EXPECT_FALSE(rig.Logged(QStringLiteral("code page lacks")));
     rig.prompter.file = dir.filePath(QStringLiteral("set.dat"));
     ASSERT_TRUE(rig.editor.SaveDat());
     EXPECT_TRUE(rig.Logged(QStringLiteral("# %1 values written.").arg(rig.editor.Table().RowCount())));
